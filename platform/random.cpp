@@ -1,0 +1,26 @@
+#include "platform/random.h"
+
+#include "platform/clock.h"
+
+namespace platform {
+
+uint32_t RandSeed = 0;
+
+namespace {
+uint32_t NextSeed() {
+  RandSeed = RandSeed * 134775813u + 1u;
+  return RandSeed;
+}
+}  // namespace
+
+void Randomize() { RandSeed = CurrentClock().RandomSeed(); }
+
+int32_t Random(int32_t n) {
+  const uint32_t s = NextSeed();
+  if (n <= 0) return 0;
+  return static_cast<int32_t>((static_cast<uint64_t>(s) * static_cast<uint64_t>(n)) >> 32);
+}
+
+double Random() { return NextSeed() * (1.0 / 4294967296.0); }
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// Windows-1251 text. The core keeps every text as the files hold it: cp1251 bytes, one byte a
+// character. These routines convert where a text meets the toolkit, a terminal or a file name.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string ToUtf8(std::string_view cp1251);
+// Characters with no cp1251 form become '?'; malformed UTF-8 bytes too.
+std::string FromUtf8(std::string_view utf8);
+
+unsigned char UpperCase1251(unsigned char c);
+std::string UpperCase1251(std::string_view cp1251);
+// Compares two cp1251 texts ignoring case, Cyrillic letters included, as Windows compares file names.
+bool SameText(std::string_view a, std::string_view b);
+
+}  // namespace platform
