@@ -80,13 +80,20 @@ bool FolderExists(std::string_view cp1251Path) {
 
 bool ReadWholeFile(std::string_view cp1251Path, std::string& out) {
   out.clear();
-  if (!FileExists(cp1251Path)) return false;
   FILE* f = std::fopen(LinuxPath(cp1251Path).c_str(), "rb");
   if (!f) return false;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-  const bool ok = !std::ferror(f);
+  struct stat st;
+  bool ok = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    // One read of the size the file has, then whatever it grew by meanwhile.
+    out.resize(static_cast<size_t>(st.st_size));
+    const size_t n = std::fread(out.data(), 1, out.size(), f);
+    out.resize(n);
+    char buffer[1 << 12];
+    size_t more;
+    while ((more = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, more);
+    ok = !std::ferror(f);
+  }
   std::fclose(f);
   if (!ok) out.clear();
   return ok;

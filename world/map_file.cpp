@@ -3,6 +3,9 @@
 // unknown form or states counts beyond the map's tables is refused as a whole.
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/files.h"
@@ -18,10 +21,10 @@ class TByteReader {
 
   bool Failed = false;
 
-  uint8_t U8() { return static_cast<uint8_t>(Take(1)); }
-  uint16_t U16() { return static_cast<uint16_t>(Take(2)); }
-  int16_t I16() { return static_cast<int16_t>(U16()); }
-  int32_t I32() { return static_cast<int32_t>(static_cast<uint32_t>(Take(4))); }
+  uint8_t U8() { return Take<uint8_t>(); }
+  uint16_t U16() { return Take<uint16_t>(); }
+  int16_t I16() { return static_cast<int16_t>(Take<uint16_t>()); }
+  int32_t I32() { return static_cast<int32_t>(Take<uint32_t>()); }
   std::string Bytes(size_t n) {
     if (!Have(n)) return {};
     std::string s = Data.substr(Pos, n);
@@ -36,11 +39,15 @@ class TByteReader {
     Pos = Data.size();
     return false;
   }
-  uint64_t Take(size_t n) {
-    if (!Have(n)) return 0;
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= uint64_t{static_cast<uint8_t>(Data[Pos + i])} << (8 * i);
-    Pos += n;
+  template <class T>
+  T Take() {
+    if (!Have(sizeof(T))) return 0;
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, Data.data() + Pos, sizeof bytes);
+    Pos += sizeof bytes;
+    if constexpr (std::endian::native == std::endian::big) std::reverse(std::begin(bytes), std::end(bytes));
+    T v;
+    std::memcpy(&v, bytes, sizeof v);
     return v;
   }
 
