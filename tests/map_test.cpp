@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "platform/files.h"
+#include "platform/screen.h"
 #include "platform/text1251.h"
 #include "tests/support/map_writer.h"
 #include "world/map.h"
@@ -149,4 +153,31 @@ TEST(RouteNames, DigitsAndSuffixes) {
   ASSERT_EQ(RouteSuffixes.size(), 14u);
   EXPECT_EQ(platform::ToUtf8(RouteSuffixes.substr(11)), "АБГ");
   EXPECT_EQ(RouteSuffixes[0], ' ');
+}
+
+TEST(TrumsStartUp, NotesTheProgramFolderAndLoadsTheCommandLineMap) {
+  testing_support::TTempFolder tmp;
+  testing_support::TMapDescription d;
+  d.Rails = {MakeRail(kindTrack, 100, 100, 200, 100)};
+  testing_support::WriteMapFile(tmp.Path() + "/city.tr", d, testing_support::TMapForm::KD4);
+  ::setenv("KANDOR_PROGRAM_FOLDER", tmp.Path().c_str(), 1);
+  platform::SetScreenAspectMeasurer([] { return 16.0 / 9.0; });
+
+  TrumsStartUp(platform::BackslashPath(tmp.Path() + "/city"));
+  ::unsetenv("KANDOR_PROGRAM_FOLDER");
+  platform::SetScreenAspectMeasurer(nullptr);
+  ASSERT_NE(Map, nullptr);
+  EXPECT_EQ(Map->RailCount, 1);
+  EXPECT_EQ(ProgramFolder, platform::BackslashPath(std::filesystem::canonical(tmp.Path()).string()));
+  EXPECT_TRUE(WideScreen);
+  EXPECT_TRUE(PreloadModels);
+  TrumsShutDown();
+  EXPECT_EQ(Map, nullptr);
+  PreloadModels = false;
+
+  TrumsStartUp({});  // no map named: a new one, and a 4:3 screen
+  EXPECT_EQ(Map->FileName, platform::FromUtf8("Новая"));
+  EXPECT_FALSE(WideScreen);
+  TrumsShutDown();
+  PreloadModels = false;
 }
