@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gl_calls.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
 #include "platform/report.h"
@@ -214,4 +215,38 @@ TEST(Reports, AreQueuedUntilTaken) {
   EXPECT_EQ(reports[0].Text, "Error in Trums.TTrum.Move!");
   EXPECT_EQ(reports[1].Caption, "caption");
   EXPECT_FALSE(HasReports());
+}
+
+// ---------------------------------------------------------------- recorded GL calls
+
+TEST(GlRecorder, StreamsCompareCallByCall) {
+  TGlRecorder a, b;
+  const float v[3] = {1, 2, 3};
+  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+  for (TGlRecorder* r : {&a, &b}) {
+    r->Color3f(1, 0.5f, 0);
+    r->Begin(glQuads);
+    r->Vertex3fv(v);
+    r->End();
+    r->MultMatrixf(m);
+  }
+  EXPECT_EQ(a.Calls, b.Calls);
+  EXPECT_EQ(a.Text(), "Color 1 0.5 0\nBegin 0x7\nVertex 1 2 3\nEnd\nMultMatrix 1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1\n");
+  b.Calls[2].Args[1] = 2.5f;
+  EXPECT_NE(a.Calls, b.Calls);
+  b.Calls[2].Args[1] = 2;
+  b.Enable(glCullFaceCap);
+  a.Disable(glCullFaceCap);
+  EXPECT_NE(a.Calls, b.Calls) << "the same enum through another call";
+}
+
+TEST(GlRecorder, IsReachedThroughTheCurrentOutput) {
+  TGlRecorder recorder;
+  Gl().Color3f(1, 1, 1);  // nothing installed: the call goes nowhere
+  SetGl(&recorder);
+  Gl().LineWidth(2);
+  SetGl(nullptr);
+  Gl().LineWidth(3);
+  ASSERT_EQ(recorder.Calls.size(), 1u);
+  EXPECT_EQ(recorder.Text(), "LineWidth 2\n");
 }
