@@ -302,3 +302,52 @@ TEST_F(MapFileTest, TheCommandLineNamesTheMap) {
   EXPECT_EQ(missing.FileName, FromUtf8("Новая"));
   EXPECT_TRUE(MapFolder.empty());
 }
+
+// ---------------------------------------------------------------- random damage
+
+// Whatever bytes a file holds, a load either fails cleanly or leaves a map whose every count and
+// index lies inside its tables.
+TEST_F(MapFileTest, RandomlyDamagedFilesLeaveAConsistentMap) {
+  uint32_t seed = 20261212;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  int loaded = 0, refused = 0;
+  for (TMapForm form : {TMapForm::TR, TMapForm::KD1, TMapForm::KD2, TMapForm::KD3, TMapForm::KD4}) {
+    const std::string good = WriteMap(SmallCity(), form);
+    for (int round = 0; round < 300; ++round) {
+      std::string bytes = good;
+      const int damage = 1 + next() % 4;
+      for (int k = 0; k < damage; ++k) bytes[next() % bytes.size()] = static_cast<char>(next() >> 24);
+      if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+      SCOPED_TRACE(testing::Message() << "form " << FormVersion(form) << " round " << round);
+      (Load(bytes) ? loaded : refused)++;
+      ASSERT_GE(map->RailCount, 0);
+      ASSERT_LE(map->RailCount, MaxRails);
+      ASSERT_GE(map->TypeCount, 0);
+      ASSERT_LE(map->TypeCount, MaxTypes);
+      for (int32_t i = 0; i < map->RailCount; ++i) {
+        ASSERT_FALSE(RailOutOfBounds(map->Rails[i]));
+        if (map->Rails[i].Kind() == kindObject) {
+          ASSERT_LT(map->Rails[i].ObjectModel, MaxTypes);
+        }
+      }
+      for (const auto& digit : map->Routes) {
+        for (const auto& route : digit) {
+          ASSERT_GE(route.PointCount, 0);
+          ASSERT_LE(route.PointCount, MaxWaypoints);
+          for (int32_t p = 0; p < route.PointCount; ++p) {
+            ASSERT_GE(route.Waypoints[p], 0);
+            ASSERT_LT(route.Waypoints[p], map->RailCount);
+          }
+          ASSERT_GE(route.Cars, 1);
+          ASSERT_LE(route.Cars, MaxCars);
+          ASSERT_GE(route.Interval, 1);
+          int allowed = 0;
+          for (bool a : route.Allowed) allowed += a;
+          ASSERT_EQ(route.AllowedCount, allowed);
+        }
+      }
+    }
+  }
+  EXPECT_GT(loaded, 100);  // the damage hits values as well as structure
+  EXPECT_GT(refused, 100);
+}
