@@ -163,9 +163,9 @@ void TMap::RemoveBadRails() {
   RemoveRails();
 }
 
-// The connection table has not landed yet: there are no records to free.
 void TMap::FreeConnections() {
   std::fill(RailInfo.begin(), RailInfo.end(), nullptr);
+  std::vector<TRailInfo>().swap(RailInfoPool);
   Connected = false;
 }
 
