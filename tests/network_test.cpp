@@ -283,9 +283,10 @@ TEST(SpeedLimits, SwitchesCrossingsAndDeadEnds) {
   EXPECT_EQ(map->RailInfo[cross]->SafeSpeed, 15);  // a twin is no successor: no sign counted
   // Scheduled time: 70 % of the lower limit, then a 10 s switch wait scaled by the quality class.
   const TRailInfo& j = *map->RailInfo[join];
-  EXPECT_DOUBLE_EQ(RailTravelTime(*map, join, false), 120 / (0.7 * j.Approach) * 3.6 * 25);
+  EXPECT_DOUBLE_EQ(j.Limit, 30);  // two rails end where it starts: a merge counts as a crossing
+  EXPECT_DOUBLE_EQ(RailTravelTime(*map, join, false), 120 / (0.7 * 30) * 3.6 * 25);
   map->Rails[before].Param = 0;
-  EXPECT_DOUBLE_EQ(RailTravelTime(*map, before, false), (100 / 35.0 * 3.6 + 10) * 25);
+  EXPECT_DOUBLE_EQ(RailTravelTime(*map, before, false), (100 / (0.7 * 15) * 3.6 + 10) * 25);
 }
 
 TEST(RailServices, CurveParamIsTheTangentOfHalfTheTurn) {
