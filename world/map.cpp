@@ -106,6 +106,7 @@ void TMap::ClearContents() {
   ViewX = ViewY = 14800;
   MarkMode = 0;
   Zoom = 0;
+  LightPhase.clear();
 }
 
 void TMap::New() {

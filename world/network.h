@@ -25,3 +25,6 @@ bool RailsLinked(const TMap& map, int32_t a, int32_t b);
 // where no other raised rail continues. A rail shorter than its ramps need is marked bad; returns
 // the last such rail or -1.
 int32_t SetRampFlags(TMap& map);
+
+// The time of day of the clock as an angle: 0 at midnight, pi at noon.
+double DayAngleOfClock();
