@@ -97,14 +97,17 @@ void TMap::FindRoutePath(int32_t digit, int32_t suffix) {
     route.ChoiceCount = -1;
     return;
   }
+  // A waypoint off the track network fails its pairs before any search (the marks stay as they are).
+  for (int32_t k = 0; k < route.PointCount; ++k)
+    if (!ValidWaypoint(*this, route.Waypoints[k]) ||
+        !ValidWaypoint(*this, route.Waypoints[(k + 1) % route.PointCount])) {
+      route.ChoiceCount = -(k + 1);
+      return;
+    }
   TRouteSearch& s = Search();
   for (int32_t k = 0; k < route.PointCount; ++k) {
     const int32_t start = route.Waypoints[k];
     const int32_t goal = route.Waypoints[(k + 1) % route.PointCount];
-    if (!ValidWaypoint(*this, start) || !ValidWaypoint(*this, goal)) {
-      route.ChoiceCount = -(k + 1);
-      return;
-    }
     // A rail may still be entered while it is track (or the start) not yet reached.
     s.NextGeneration();
     const uint32_t generation = s.Generation;
