@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/numeric.h"
+#include "platform/text1251.h"
 #include "tests/network_fixtures.h"
 #include "world/network.h"
 
@@ -69,7 +70,6 @@ TEST_F(MiniCityRoutes, RoutesRecordAWayAtEverySwitchInPairOrder) {
       {"a shuttle reversing at the terminal", {city.A[0], city.Stop}, {1, 0, 2, 0}},
       {"three waypoints A-B-C", {city.A[0], city.Stop, city.A[6]}, {1, 0, 2, 0}},
       {"the same three the other way", {city.A[0], city.A[6], city.Stop}, {1, 1, 1, 0, 2, 0}},
-      {"the cargo route on loop B", {city.B0, city.B0 + 5}, {}},
   };
   for (const auto& c : cases) {
     const TRoute& route = Lay(c.waypoints);
@@ -77,6 +77,29 @@ TEST_F(MiniCityRoutes, RoutesRecordAWayAtEverySwitchInPairOrder) {
     EXPECT_EQ(Choices(route), c.choices) << c.name;
   }
   for (int32_t i = 0; i < map->RailCount; ++i) EXPECT_FALSE(Marked(*map, i));
+}
+
+// A cargo route ("1Г") round loop B passes no switch: no choices, and its walk never reads them.
+TEST_F(MiniCityRoutes, ARouteWithoutSwitchesNeverConsultsItsChoices) {
+  const int suffix = static_cast<int>(RouteSuffixes.find(platform::FromUtf8("Г")));
+  ASSERT_EQ(suffix, 13);
+  TRoute& route = Lay({city.B0, city.B0 + 5}, 0, suffix);
+  EXPECT_EQ(route.ChoiceCount, 0);
+  route.Choices.fill(7);  // a choice value no switch knows would end the walk at once
+  const auto rails = Walk(0, suffix);
+  EXPECT_EQ(rails.size(), 11u);  // loop B, once
+  EXPECT_DOUBLE_EQ(map->RouteSum(0, suffix, RailHasStop), 0);
+}
+
+// Choices that never lead back to the first waypoint (here: a first waypoint inside the bypass that
+// the choices always pass by) end the walk after its step bound instead of hanging.
+TEST_F(MiniCityRoutes, AWalkThatNeverClosesStopsAtItsBound) {
+  TRoute& route = Lay({city.A[0], city.A[6]});
+  ASSERT_EQ(Choices(route), (std::vector<int>{1, 1}));
+  route.Waypoints[0] = city.Bypass + 1;
+  const auto rails = Walk();
+  EXPECT_GT(rails.size(), 100u);
+  EXPECT_LE(rails.size(), static_cast<size_t>(route.PointCount) * (map->RailCount + 1) + 1);
 }
 
 TEST_F(MiniCityRoutes, ARouteThatCannotBeLaidNamesThePairAndLeavesTheUnreachedRailsMarked) {
