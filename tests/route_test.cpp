@@ -54,6 +54,10 @@ TEST_F(MiniCityRoutes, TheCityIsAConnectedNetwork) {
   EXPECT_EQ(map->RailInfo[city.Twin]->Next0, city.Back);
   EXPECT_EQ(map->Rails[city.Raised].Flags, 1);
   EXPECT_EQ(map->Rails[city.Raised + 1].Flags, 2);
+  // A second build replaces the first and finds the same network.
+  ASSERT_EQ(map->BuildConnections(), -1);
+  EXPECT_EQ(map->RailInfo[city.A[0]]->Next0, city.Bypass);
+  EXPECT_EQ(map->RailInfoPool.size(), static_cast<size_t>(city.C0 + 8));  // every track rail, loop C last
   bool lightLinked = false;
   for (int32_t l = 0; l < MaxLinks; ++l) lightLinked |= map->RailInfo[city.A[0]]->Links[l] == city.Light;
   EXPECT_TRUE(lightLinked);

@@ -85,6 +85,15 @@ TEST(Stops, InitialLoadsFollowTheHourOfTheDay) {
   }
 }
 
+TEST(Stops, TheDayAngleFollowsTheClock) {
+  platform::TFixedClock clock(0.75);  // 18:00
+  platform::SetClock(&clock);
+  EXPECT_DOUBLE_EQ(DayAngleOfClock(), 1.5 * std::numbers::pi);
+  clock.Day = 0;
+  EXPECT_DOUBLE_EQ(DayAngleOfClock(), 0);
+  platform::SetClock(nullptr);
+}
+
 TEST(Stops, LoadsGrowByOneWithProbabilityByTheHour) {
   auto map = LoadRails({MakeRail(kindTrack, 100, 100, 200, 100, 0, 0x80), MakeRail(kindTrack, 200, 100, 100, 100, 0, 0x80)});
   map->Rails[1].Load = 255;
