@@ -106,6 +106,7 @@ void TMap::ClearContents() {
   ViewX = ViewY = 14800;
   MarkMode = 0;
   Zoom = 0;
+  LightPhase.clear();
 }
 
 void TMap::New() {
@@ -163,9 +164,9 @@ void TMap::RemoveBadRails() {
   RemoveRails();
 }
 
-// The connection table has not landed yet: there are no records to free.
 void TMap::FreeConnections() {
   std::fill(RailInfo.begin(), RailInfo.end(), nullptr);
+  std::vector<TRailInfo>().swap(RailInfoPool);
   Connected = false;
 }
 

@@ -6,15 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "models/folders.h"
+#include "world/rail_info.h"
 
 struct TModel;     // a compiled model, owned by the model library
-struct TRailInfo;  // the connection record of a network rail
 
 constexpr int32_t MaxRails = 262144;
 constexpr int32_t MaxWaypoints = 32;
@@ -109,6 +110,28 @@ class TMap {
   void RemoveBadRails();
   void FreeConnections();
   void ClearMarks();
+
+  // The rail network (world/network.cpp). statusText, when given, receives the progress texts.
+  int32_t BuildConnections(const std::function<void(const std::string& text)>& statusText = {});
+  void CalcSpeedLimits();
+  void FindNeighbours(int32_t rail);
+
+  // Routes through the network (world/routes.cpp).
+  void FindRoutePath(int32_t digit, int32_t suffix);
+  void WalkRoute(int32_t digit, int32_t suffix, const std::function<void(int32_t rail)>& visit);
+  void MarkRoute(int32_t digit, int32_t suffix);
+  double RouteSum(int32_t digit, int32_t suffix, double (*value)(const TMap& map, int32_t rail));
+  void CalcRouteTimes(int32_t digit, int32_t suffix);
+  // The stops a laid route passes in one cycle, at most what StopTimes and StopRails hold.
+  int32_t CountRouteStops(int32_t digit, int32_t suffix);
+
+  // Lights and stops (world/stops.cpp).
+  void CalcStopIntensity();
+  // One phase step of every light per world second; occupancy has RailCount counters (or is null).
+  void UpdateLights(int32_t tickCount, int16_t* occupancy);
+  // dayAngle: 0 at midnight, pi at noon.
+  void UpdateStops(bool initial, double dayAngle);
+  void ClearStops();
   // One past the highest type index with a name: older maps can leave holes in the type table, so
   // loops over the types go this far rather than to TypeCount.
   int32_t TypeEnd() const;
@@ -136,8 +159,12 @@ class TMap {
   uint8_t Zoom = 0;
   double Scale = 0;
 
+  // Connection record per rail, null for rails without one; every record lies in RailInfoPool.
   std::vector<TRailInfo*> RailInfo;
+  std::vector<TRailInfo> RailInfoPool;
   std::vector<TRail> Rails;
+  // Phase counters of the traffic lights, by rail: Load is a byte, and red + green may exceed 255 s.
+  std::vector<int32_t> LightPhase;
 
  private:
   void ClearContents();  // New without touching FileName and MapFolder

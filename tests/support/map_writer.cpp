@@ -108,6 +108,12 @@ TRail MakeRail(uint8_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
   return r;
 }
 
+bool LoadMapDescription(TMap& map, const TMapDescription& description) {
+  TTempFolder folder;
+  map.FileName = WriteMapFile(folder.Path() + "/map.tr", description, TMapForm::KD4);
+  return map.LoadFromFile();
+}
+
 TTempFolder::TTempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kandor-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");

@@ -47,6 +47,10 @@ std::string WriteMap(const TMapDescription& map, TMapForm form, TMapSections* se
 // Writes the file and returns its path in the core's backslash form.
 std::string WriteMapFile(const std::string& linuxPath, const TMapDescription& map, TMapForm form);
 
+// Writes the description in the newest form to a temporary file and loads it into the map, as the
+// program loads a map (bad rails dropped, marks cleared). False when the load fails.
+bool LoadMapDescription(TMap& map, const TMapDescription& description);
+
 // A rail of the given kind from (x1, y1) to (x2, y2).
 TRail MakeRail(uint8_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t param = 0,
                uint8_t flags = 0, int32_t objectModel = 0);
