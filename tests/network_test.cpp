@@ -26,6 +26,14 @@ std::vector<TRail> LoopWithBypass(int32_t& before, int32_t& straight, int32_t& b
   return rails;
 }
 
+// The chamfered 400 m loop at (100, 100), its eight rails first, then `extra`.
+std::unique_ptr<TMap> LoadSquareWith(const std::vector<TRail>& extra) {
+  std::vector<TRail> rails;
+  AddPath(rails, ChamferedSquare(100, 100, 400), true);
+  rails.insert(rails.end(), extra.begin(), extra.end());
+  return LoadRails(rails);
+}
+
 }  // namespace
 
 TEST(Connections, StraightRailsFollowEachOther) {
@@ -119,9 +127,7 @@ TEST(Connections, RecordsLieInOneZeroedBlock) {
 }
 
 TEST(Connections, ReportsProgressToTheStatusWindow) {
-  std::vector<TRail> rails;
-  AddPath(rails, ChamferedSquare(100, 100, 400), true);
-  auto map = LoadRails(rails);
+  auto map = LoadSquareWith({});
   ASSERT_TRUE(map);
   std::vector<std::string> texts;
   map->BuildConnections([&texts](const std::string& t) { texts.push_back(platform::ToUtf8(t)); });
@@ -129,8 +135,7 @@ TEST(Connections, ReportsProgressToTheStatusWindow) {
   EXPECT_EQ(texts[0], "Составление таблицы связей между рельсами... (0/8)");
   EXPECT_EQ(texts[1], "Обнуление таблицы...");
   EXPECT_EQ(texts[2], "Составление таблицы связей между рельсами завершено успешно.");
-  rails.push_back(MakeRail(kindTrack, 1000, 1000, 1100, 1000));  // a dead end
-  map = LoadRails(rails);
+  map = LoadSquareWith({MakeRail(kindTrack, 1000, 1000, 1100, 1000)});  // a dead end
   texts.clear();
   EXPECT_EQ(map->BuildConnections([&texts](const std::string& t) { texts.push_back(platform::ToUtf8(t)); }), 8);
   EXPECT_EQ(texts.back(), "Составление таблицы связей между рельсами прервано.");
@@ -165,12 +170,9 @@ TEST(Connections, BadNetworksAreReportedWithTheRailMarked) {
       {"a rail longer than 32.8 km", {track(100, 1000, 29000, 29000, 0x80), track(29000, 29000, 100, 1000, 0x80)}, 8},
   };
   for (const auto& c : cases) {
-    std::vector<TRail> rails;
-    AddPath(rails, ChamferedSquare(100, 100, 400), true);
-    rails.insert(rails.end(), c.extra.begin(), c.extra.end());
-    auto map = LoadRails(rails);
+    auto map = LoadSquareWith(c.extra);
     ASSERT_TRUE(map) << c.name;
-    ASSERT_EQ(map->RailCount, static_cast<int32_t>(rails.size())) << c.name;
+    ASSERT_EQ(map->RailCount, 8 + static_cast<int32_t>(c.extra.size())) << c.name;
     EXPECT_GE(map->BuildConnections(), 0) << c.name;
     EXPECT_FALSE(map->Connected) << c.name;
     EXPECT_TRUE(Marked(*map, c.bad)) << c.name;
@@ -193,20 +195,16 @@ TEST(Connections, SoundVariantsOfTheBadCasesPass) {
                                    MakeRail(kindTrack, 23200, 24000, 100, 1000, 0, 0x80)}},
   };
   for (const auto& c : cases) {
-    std::vector<TRail> rails;
-    AddPath(rails, ChamferedSquare(100, 100, 400), true);
-    rails.insert(rails.end(), c.extra.begin(), c.extra.end());
-    auto map = LoadRails(rails);
+    auto map = LoadSquareWith(c.extra);
     ASSERT_TRUE(map) << c.name;
     EXPECT_EQ(map->BuildConnections(), -1) << c.name;
   }
 }
 
 TEST(Connections, FullLinkAndOtherTablesStayWithinTheirSlots) {
-  std::vector<TRail> rails;
-  AddPath(rails, ChamferedSquare(100, 100, 400), true);
-  for (int32_t k = 0; k < 40; ++k) rails.push_back(MakeRail(kindTrafficLight, 150 + 5 * k, 97, 153 + 5 * k, 97, 10, 20));
-  auto map = LoadRails(rails);
+  std::vector<TRail> lights;
+  for (int32_t k = 0; k < 40; ++k) lights.push_back(MakeRail(kindTrafficLight, 150 + 5 * k, 97, 153 + 5 * k, 97, 10, 20));
+  auto map = LoadSquareWith(lights);
   ASSERT_TRUE(map);
   EXPECT_GE(map->BuildConnections(), 0);
   const TRailInfo& info = *map->RailInfo[0];
