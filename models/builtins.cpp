@@ -129,10 +129,12 @@ void AngleProc(TModelNode* n) {
   else if (Y > X && Y > -X) r0 = Pi / 2 - std::atan(X / Y);
   else if (X <= Y && X <= -Y) r0 = std::atan(Y / X) + Pi;
   else r0 = 3 * Pi / 2 - std::atan(X / Y);
+  // Compared with the exact 2*pi and stored as a Single after every step: a zero angle ends at
+  // -2*pi (-360), not at 0.
+  constexpr double twoPi = 2 * Pi;
   float r = static_cast<float>(r0);
-  const float twoPi = static_cast<float>(2 * Pi);
-  while (r <= twoPi) r = r + twoPi;  // a NaN fails both tests and passes through
-  while (r > 0) r = r - twoPi;
+  while (r <= twoPi) r = static_cast<float>(r + twoPi);  // a NaN fails both tests and passes through
+  while (r > 0) r = static_cast<float>(r - twoPi);
   SetFloat(n, r * 57.29577951308232);
 }
 
