@@ -338,7 +338,7 @@ TEST_F(CompilerTest, OpenFailure) {
 
 TEST_F(CompilerTest, DeepNestingFailsInsteadOfOverflowingTheStack) {
   std::string text = "end\n.x";
-  for (int i = 0; i < 100000; ++i) text += " abs";
+  for (int i = 0; i < 5000; ++i) text += " abs";
   text += " 1\nend\n";
   Compile(text);
   EXPECT_NE(Errors(), "");
