@@ -1,7 +1,10 @@
 #include "models/compiler.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "models/builtins.h"
 #include "models/library.h"
@@ -143,8 +146,8 @@ bool ParseReal(std::string_view s, double& value) {
     if (e == 0) return false;
   }
   if (i != n) return false;
-  value = std::strtod(std::string(s).c_str(), nullptr);  // the C locale: '.' is the point
-  return true;
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+  return std::from_chars(first, s.data() + n, value).ec == std::errc();  // '.' whatever the locale
 }
 
 bool ParseInt(std::string_view s, int32_t& value) {
@@ -169,9 +172,34 @@ bool ParseInt(std::string_view s, int32_t& value) {
 
 constexpr int MaxExpressionDepth = 2000;  // deeper prefix nesting fails instead of exhausting the stack
 
+// The three name maps of a compilation. Nested compilations each take their own set; sets are kept
+// for the next compilation with their pools grown, so building the maps allocates nothing new.
+struct TNameMaps {
+  TTrie<TModelNode*> Points, Numbers, Models;
+};
+
+std::vector<std::unique_ptr<TNameMaps>>& SpareNameMaps() {
+  static std::vector<std::unique_ptr<TNameMaps>> spare;
+  return spare;
+}
+
 struct TCompiler {
   TCompiler(const std::string& text, TModel& model, bool asPart, const std::string& prefix)
-      : Text(text), Model(model), AsPart(asPart), Prefix(prefix) {}
+      : Text(text), Model(model), AsPart(asPart), Prefix(prefix), Maps(TakeNameMaps()),
+        PointNames(Maps->Points), NumberNames(Maps->Numbers), ModelNames(Maps->Models) {}
+  ~TCompiler() {
+    PointNames.Free();
+    NumberNames.Free();
+    ModelNames.Free();
+    SpareNameMaps().push_back(std::move(Maps));
+  }
+  static std::unique_ptr<TNameMaps> TakeNameMaps() {
+    auto& spare = SpareNameMaps();
+    if (spare.empty()) return std::make_unique<TNameMaps>();
+    std::unique_ptr<TNameMaps> maps = std::move(spare.back());
+    spare.pop_back();
+    return maps;
+  }
   const std::string& Text;
   TModel& Model;
   bool AsPart;
@@ -180,7 +208,10 @@ struct TCompiler {
   std::string_view Token;    // the current token
   int32_t TokenPos = 0, TokenLen = 0;
   int Depth = 0;
-  TTrie<TModelNode*> PointNames, NumberNames, ModelNames;
+  std::unique_ptr<TNameMaps> Maps;
+  TTrie<TModelNode*>& PointNames;
+  TTrie<TModelNode*>& NumberNames;
+  TTrie<TModelNode*>& ModelNames;
   ARModelNode Declared;      // declared value nodes, in order
 };
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/numeric.h"
+
 TModelNode* NewNode(TModel& model) {
   if (static_cast<int64_t>(model.Nodes.size()) - 1 < model.NodeCount)
     model.Nodes.resize(model.NodeCount + model.Nodes.size() / 2 + 3, nullptr);
@@ -58,7 +60,27 @@ bool AllArgsConst(const ARModelNode& list) {
   return true;
 }
 
+// Fixed three decimals as printf rounds them, without printf for the common sizes: a Single times
+// 1000 is exact in a double, so rounding it half to even gives the digits printf would print.
 std::string FormatValue(float v) {
+  const double scaled = static_cast<double>(v) * 1000;
+  if (std::isfinite(scaled) && std::fabs(scaled) < 1e15) {
+    const int64_t units = platform::RoundToInt64(std::fabs(scaled));
+    char digits[32];
+    int n = 0;
+    int64_t u = units;
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u > 0 || n < 4);
+    std::string text;
+    text.reserve(n + 2);
+    if (std::signbit(v)) text += '-';
+    for (int i = n - 1; i >= 3; --i) text += digits[i];
+    text += '.';
+    for (int i = 2; i >= 0; --i) text += digits[i];
+    return text;
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
   return buf;

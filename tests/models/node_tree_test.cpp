@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "models/builtins.h"
 #include "models/model.h"
@@ -105,4 +107,20 @@ TEST(CondSet, RouteCodesOutsideTheSetAreNeverIndexed) {
   EXPECT_FALSE(set.Has(-16));
   EXPECT_FALSE(set.Has(256));
   EXPECT_FALSE(set.Empty());
+}
+
+TEST(FormatValue, PrintsAsPrintfDoes) {
+  std::vector<float> values = {0, -0.0f, 1.5f, -0.25f, 0.0625f, 0.1875f, -0.0004f, 2.5e-4f, 999.9995f, 1e14f, 3e20f,
+                               -7.2f, 1.25f, 0.03f};
+  uint32_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 134775813 + 1;
+    values.push_back(static_cast<float>(static_cast<int32_t>(seed)) / 65536.0f / static_cast<float>(1 + i % 7));
+  }
+  for (float v : values) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
+    EXPECT_EQ(FormatValue(v), buf) << v;
+  }
+  EXPECT_EQ(FormatValue(std::numeric_limits<float>::infinity()), "inf");
 }
