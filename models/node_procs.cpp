@@ -1,7 +1,16 @@
 #include "models/node_procs.h"
 
+#include <cmath>
+
+#include "platform/numeric.h"
+
 TModelNode EnvironmentValues[EnvironmentValueCount];
 TModelNode PropertySlots[PropertySlotCount];
+
+int32_t ColourCode(float value) {
+  if (!std::isfinite(value)) return UnknownColourCode;
+  return platform::RoundToInt(value);  // saturates: far codes stay far outside every branch
+}
 
 // ---- value moves ----
 

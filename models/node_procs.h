@@ -2,6 +2,8 @@
 // The procedures that only move values between nodes are complete here; those that draw or read the
 // current tram do nothing until the interpreter and the drawing code land.
 #pragma once
+#include <cstdint>
+
 #include "models/model.h"
 
 // Static nodes shared by every model: the environment values that drawing fills in (Index -1 .. -12)
@@ -10,6 +12,11 @@ constexpr int EnvironmentValueCount = 12;
 constexpr int PropertySlotCount = 12;
 extern TModelNode EnvironmentValues[EnvironmentValueCount];
 extern TModelNode PropertySlots[PropertySlotCount];
+
+// The code of a colour or window command: its first operand rounded half to even. A value that is
+// not a number or infinite gives a code that no command knows, so it takes the "other code" branch.
+constexpr int32_t UnknownColourCode = INT32_MIN;
+int32_t ColourCode(float value);
 
 void RunChildsProc(TModelNode* node);
 void InitPropsProc(TModelNode* node);

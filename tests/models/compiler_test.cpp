@@ -343,3 +343,25 @@ TEST_F(CompilerTest, DeepNestingFailsInsteadOfOverflowingTheStack) {
   Compile(text);
   EXPECT_NE(Errors(), "");
 }
+
+TEST_F(CompilerTest, StartUpTables) {
+  EXPECT_NEAR(CosTable[0], 1, 1e-7);
+  EXPECT_NEAR(CosTable[64], 0, 1e-7);
+  EXPECT_NEAR(SinTable[64], 1, 1e-7);
+  EXPECT_NEAR(SinTable[192], -1, 1e-7);
+  const char* env[] = {"light", "passdoorstate", "driverdoorstate", "digit1", "digit2", "time",
+                       "speed", "controlpos", "metersperpixel", "night", "tripdistance", "random"};
+  for (int i = 0; i < EnvironmentValueCount; ++i) {
+    TModelNode* const* n = EnvironmentNames.Find(env[i]);
+    ASSERT_NE(n, nullptr) << env[i];
+    EXPECT_EQ(*n, &EnvironmentValues[i]);
+    EXPECT_EQ((*n)->Index, -1 - i);
+    EXPECT_EQ((*n)->Kind, nkFloatConst);
+    EXPECT_FALSE((*n)->Const);
+  }
+  for (int i = 0; i < PropertySlotCount; ++i) EXPECT_EQ(PropertySlots[i].Index, -13 - i);
+  EXPECT_EQ(StatementKeywords.Get("show"), std::string(1, '\x39'));
+  EXPECT_EQ(ContWords.Get("mr"), std::string(1, '\x07'));
+  EXPECT_EQ(Characteristics.Get("CPositions"), std::string(1, '\x20'));
+  EXPECT_FALSE(Characteristics.Has("end"));
+}

@@ -124,3 +124,13 @@ TEST(FormatValue, PrintsAsPrintfDoes) {
   }
   EXPECT_EQ(FormatValue(std::numeric_limits<float>::infinity()), "inf");
 }
+
+TEST(ColourCode, NonFiniteCodesAreUnknown) {
+  EXPECT_EQ(ColourCode(-2.4f), -2);
+  EXPECT_EQ(ColourCode(2.5f), 2);
+  EXPECT_EQ(ColourCode(255.5f), 256);
+  EXPECT_EQ(ColourCode(1e20f), INT32_MAX);
+  EXPECT_EQ(ColourCode(std::numeric_limits<float>::quiet_NaN()), UnknownColourCode);
+  EXPECT_EQ(ColourCode(-std::numeric_limits<float>::infinity()), UnknownColourCode);
+  EXPECT_LT(UnknownColourCode, -36);  // below every special code
+}
