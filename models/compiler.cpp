@@ -867,8 +867,8 @@ void ParseWindowCall(TCompiler& c, ARModelNode& list, ARModelNode& hoistList) {
   for (size_t i = 0; i < args.size() + 2 && i + 2 < PropertySlotCount; ++i) fixed.push_back(&PropertySlots[2 + i]);
   if (!model) {
     Error(c, Msg().ModelNotFound + name + "!");
-  } else if (model->Args.size() != args.size() + fixed.size()) {
-    Error(c, Msg().SubstitutedSignature + name + "!");  // a call of another arity would read past its arguments
+  } else if (model->Args.size() < args.size() + fixed.size()) {
+    Error(c, Msg().SubstitutedSignature + name + "!");  // it would be handed more values than it takes
     model = nullptr;
   }
   list.push_back(MakeCall(c, model, std::move(args), fixed));

@@ -289,6 +289,12 @@ TEST_F(CompilerTest, WindowCallOfAnotherArityIsRefused) {
   ModelErrors.clear();
   m = Compile("end\nend\nshow d 0 0 0 1 0 0 0 0 draww draww\n");  // fixed slots only for door keywords
   EXPECT_EQ(Errors(), "");
+  FreeAllModels();
+  ModelErrors.clear();
+  m = Compile("end\nend\nw 0 0 0\n");  // w1 takes two values, the call hands it four
+  EXPECT_EQ(Errors(), "Ошибка в сигнатуре подменённой модели w1!\r\n");
+  EXPECT_EQ(Statements(m->Root)[0]->Name, "MODEL NOT FOUND");
+  EXPECT_EQ(Statements(m->Root)[0]->Model, nullptr);
 }
 
 TEST_F(CompilerTest, TransformsTakeTheirSignatures) {

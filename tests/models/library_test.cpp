@@ -202,3 +202,24 @@ TEST_F(LibraryTest, LoadAllModelsReportsFilesThatCannotBeOpened) {
   EXPECT_EQ(ModelList.size(), 1u);
   EXPECT_EQ(ModelList[0]->Name, "good");
 }
+
+TEST_F(LibraryTest, APreloadedModelWithErrors) {
+  MapFolder = "map2";
+  PreloadModels = true;
+  LoadAllModels();
+  PreloadModels = false;
+  ASSERT_EQ(ModelList.size(), 1u);
+  EXPECT_EQ(platform::ToUtf8(ModelErrors),
+            "wide не является вещественным числом\r\n"
+            "Нет стандартной компоновки с таким числом осей!\r\n"
+            "Повторение имени: a\r\n"
+            "Недопустимое имя: .sin\r\n"
+            "Недопустимая компоновка!\r\n"
+            "Неуместное использование pop!\r\n"
+            "zz не удаётся распознать как точку!\r\n"
+            "Ожидалась команда pop!\r\n");
+  EXPECT_EQ(ModelErrorPos, 6);
+  EXPECT_EQ(ModelErrorLen, 4);
+  EXPECT_EQ(ModelList[0]->Arrangement, "W-");
+  EXPECT_EQ(ModelList[0]->APerVagon, 4);  // recomputed from the letters
+}
