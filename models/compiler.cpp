@@ -1061,9 +1061,9 @@ void InitKeywordTables() {
   ContWords.Free();
   Characteristics.Free();
   EnvironmentNames.Free();
-  for (const TKeyword& k : StatementKeywordTable) StatementKeywords.Put(k.Word, std::string(1, static_cast<char>(k.Code)));
-  for (const TKeyword& k : ContWordTable) ContWords.Put(k.Word, std::string(1, static_cast<char>(k.Code)));
-  for (const TKeyword& k : CharacteristicTable) Characteristics.Put(k.Word, std::string(1, static_cast<char>(k.Code)));
+  for (const TKeyword& k : StatementKeywordTable) StatementKeywords.Put(k.Word, CharToString(k.Code));
+  for (const TKeyword& k : ContWordTable) ContWords.Put(k.Word, CharToString(k.Code));
+  for (const TKeyword& k : CharacteristicTable) Characteristics.Put(k.Word, CharToString(k.Code));
   for (int i = 0; i < EnvironmentValueCount; ++i) {
     TModelNode& n = EnvironmentValues[i];
     n = TModelNode{};

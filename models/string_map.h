@@ -113,6 +113,13 @@ inline void FreeStringMap(TStringMap& map) { map.Free(); }
 inline void StringMapPut(TStringMap& map, std::string_view key, std::string value) { map.Put(key, std::move(value)); }
 inline void StringMapGet(const TStringMap& map, std::string_view key, std::string& value) { value = map.Get(key); }
 inline bool StringMapHas(const TStringMap& map, std::string_view key) { return map.Has(key); }
+// Iteration: start with node = map.Root() and key empty; node is TStringMap::None after the last key.
+inline void StringMapNextKey(const TStringMap& map, int32_t& node, std::string& key) { map.NextKey(node, key); }
+
+// One-byte codes are stored as 1-byte values (keyword tables). Pointers are never packed into
+// strings in this build: maps that hold records are typed (TTrie<TModelNode*> and the like).
+inline std::string CharToString(uint8_t b) { return std::string(1, static_cast<char>(b)); }
+inline std::string BufferToString(const void* buffer, size_t n) { return std::string(static_cast<const char*>(buffer), n); }
 
 // ---- splitting and files ----
 

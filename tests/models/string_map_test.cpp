@@ -34,7 +34,7 @@ TEST(StringMap, IteratesInByteOrderPrefixFirst) {
   std::vector<std::string> keys;
   int32_t node = map.Root();
   std::string key;
-  for (map.NextKey(node, key); node != TStringMap::None; map.NextKey(node, key)) {
+  for (StringMapNextKey(map, node, key); node != TStringMap::None; StringMapNextKey(map, node, key)) {
     keys.push_back(key);
     EXPECT_EQ(map.ValueAt(node), key);
   }
