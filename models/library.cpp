@@ -256,7 +256,9 @@ void LoadAllModels() {
       if (!platform::SameText(std::string_view(file.Name).substr(file.Name.size() - 3), ".md")) continue;
       if (file.Name[0] == '-' || file.Name[0] == '=') continue;
       if (!PreloadModels) return;
-      LoadModel(subPath + "\\" + file.Name, true, NewModel(), false, "", false);
+      TModel* m = NewModel();
+      if (!LoadModel(subPath + "\\" + file.Name, true, m, false, "", false))
+        DeleteModel(m->Index);  // an empty record without a root would be found by name and drawn
     }
   }
 }

@@ -196,11 +196,14 @@ TEST_F(LibraryTest, LoadAllModelsReportsFilesThatCannotBeOpened) {
   ProgramFolder = platform::BackslashPath(temp.Path());
   std::filesystem::create_directories(temp.Path() + "/map1/t1/bad.md");  // a folder named like a model
   ASSERT_TRUE(platform::WriteWholeFile(ProgramFolder + "\\map1\\t1\\good.md", "end end c 1"));
+  std::filesystem::create_symlink(temp.Path() + "/nowhere.md", temp.Path() + "/map1/t1/gone.md");
   PreloadModels = true;
   LoadAllModels();
   PreloadModels = false;
-  EXPECT_EQ(ModelList.size(), 1u);
+  ASSERT_EQ(ModelList.size(), 1u);  // the file that could not be opened leaves no record behind
   EXPECT_EQ(ModelList[0]->Name, "good");
+  EXPECT_EQ(ModelList[0]->Index, 0);
+  EXPECT_EQ(ModelErrors, U("Ошибка открытия файла: ") + ProgramFolder + "\\map1\\t1\\gone.md");
 }
 
 TEST_F(LibraryTest, APreloadedModelWithErrors) {
