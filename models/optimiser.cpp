@@ -1,0 +1,7 @@
+#include "models/optimiser.h"
+
+bool InlineModels = true;
+
+void OptimiseModel(TModel* model, bool) {
+  model->Running = false;
+}
