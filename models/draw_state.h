@@ -32,3 +32,9 @@ struct TDrawState {
   double SwitchPulse = 0;
   int32_t RandomSeed = 0;
 };
+
+// The angle of the day, 0 at midnight and pi at noon: the world advances it, models read it as "time".
+extern double DayAngle;
+// Called when a model calls deeper than the interpreter allows; the world sets it so that the
+// user's tram gets its accident and the game ends.
+extern void (*OnCallDepthExceeded)();

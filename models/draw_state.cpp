@@ -1,0 +1,4 @@
+#include "models/draw_state.h"
+
+double DayAngle = 0;
+void (*OnCallDepthExceeded)() = nullptr;
