@@ -208,6 +208,7 @@ struct TCompiler {
   std::string_view Token;    // the current token
   int32_t TokenPos = 0, TokenLen = 0;
   int Depth = 0;
+  int PushDepth = 0;         // push bodies open around the current statement
   std::unique_ptr<TNameMaps> Maps;
   TTrie<TModelNode*>& PointNames;
   TTrie<TModelNode*>& NumberNames;
@@ -753,7 +754,9 @@ void ParseTransform(TCompiler& c, uint8_t code, std::string_view word, ARModelNo
 void ParsePush(TCompiler& c, ARModelNode& list) {
   TModelNode* node = MakeNode(c, nkPushPop, "save matrix", PushPopProc);
   NextToken(c);
+  ++c.PushDepth;
   ParseStatements(c, 5, node->Args, node->Args);
+  --c.PushDepth;
   if (c.Token != "pop") Error(c, Msg().PopExpected);
   NextToken(c);
   list.push_back(node);
@@ -955,6 +958,7 @@ void ParseStatements(TCompiler& c, int level, ARModelNode& list, ARModelNode& ho
     const uint8_t code = KeywordCode(StatementKeywords, c.Token);
     if (code == kwPop) {
       if (level == 5 || level <= 3) return;
+      if (level == 4 && c.PushDepth > 0) return;  // a cont inside a push ends here, and so does the push
       Error(c, Msg().PopMisplaced);
       NextToken(c);
     } else if (code != 0) {

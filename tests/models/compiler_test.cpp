@@ -175,7 +175,8 @@ TEST_F(CompilerTest, PushAndPop) {
       {"push c 1", "Ожидалась команда pop!\r\n", {nkPushPop}},
       {"pop c 1", "Неуместное использование pop!\r\n", {nkCodeColor}},
       {"push q 0 0 0 pop c 1", "", {nkPushPop, nkCodeColor}},  // pop ends the quad and the push
-      {"push cont hd c 1 pop", "Неуместное использование pop!\r\nОжидалась команда pop!\r\n", {nkPushPop}},
+      {"push cont hd c 1 pop c 2", "", {nkPushPop, nkCodeColor}},  // pop ends the cont and the push
+      {"cont hd c 1 pop c 2", "Неуместное использование pop!\r\n", {nkCont}},
   };
   for (const Case& c : cases) {
     FreeAllModels();
