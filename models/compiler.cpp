@@ -1025,14 +1025,19 @@ bool LoadModel(const std::string& source, bool isFile, TModel* model, bool asPar
     if (asPart) arg->Const = false;  // a part's arguments come from its callers
     else arg->IsArg = false;         // a model on its own draws with its declared values
   }
-  OptimiseModel(model, true);
-  model->ValuesText.clear();
-  if (dump) {
+  // The dump shows folded values, and is built before the optimiser frees unused named nodes.
+  bool dumped = false;
+  auto buildDump = [&] {
     model->ValuesText = Msg().PointsTitle + "\r\n";
     DumpNames(c.PointNames, model->ValuesText);
     model->ValuesText += Msg().NumbersTitle + "\r\n";
     DumpNames(c.NumberNames, model->ValuesText);
-  }
+    dumped = true;
+  };
+  model->ValuesText.clear();
+  if (dump) OptimiseModel(model, true, buildDump);
+  else OptimiseModel(model, true);
+  if (dump && !dumped) buildDump();
   return true;
 }
 
