@@ -680,6 +680,10 @@ void ReadDeclarations(TCompiler& c) {
     if (isArg) {
       m.Args.push_back(node);
       node->IsArg = true;
+      // A part's value arguments come from its callers: never listed, so that a part drawn as
+      // compiled (not optimised) keeps the values a call hands it. Model arguments run, to hand on
+      // the model they were given.
+      if (c.AsPart && node->Kind != nkModelRef) node->Listed = true;
       m.Signature += letter;
     }
   }
