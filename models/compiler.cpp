@@ -995,6 +995,7 @@ bool LoadModel(const std::string& source, bool isFile, TModel* model, bool asPar
   if (errorPrefix.empty()) ModelErrorPos = -1;
   ClearModel(*model);
   model->Running = model->Visiting = false;
+  model->FaultReported = model->DepthReported = false;  // a new load reports its drawing faults anew
   std::string fileText;
   if (isFile) {
     if (!ReadFileToString(source, fileText)) {
