@@ -231,6 +231,32 @@ TEST_F(OptimiserTest, DoorTypeIsKnownOutsideAContAndNotAfterIt) {
   }
 }
 
+TEST_F(OptimiserTest, WindowCallsSeeTheWindowCodesKnownAtLoadTime) {
+  InlineModels = false;
+  struct Case { const char* body; bool known; float code, window; };
+  const Case cases[] = {
+      {"", true, -2, 0},          // a model's own defaults
+      {"wc 100\n", true, -1, 0},  // a colour of its own
+      {"wc -6\n", true, -2, -6},  // a window code: the colour code stays
+      {"wc light\n", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FreeAllModels();
+    TModel* m = CompileOptimised(std::string("end\nend\n") + c.body + "w 0 0 0  0 0 1  1 0 1  1 0 0\n");
+    const TModelNode* call = m->Root->Args.back();
+    ASSERT_EQ(call->Kind, nkShow) << c.body;
+    ASSERT_NE(call->Model, nullptr) << c.body;
+    const TModelNode* code = call->Model->Args[4];  // w4: four corners, then the window slots
+    const TModelNode* window = call->Model->Args[5];
+    EXPECT_EQ(code->Const, c.known) << c.body;
+    EXPECT_EQ(window->Const, c.known) << c.body;
+    if (c.known) {
+      EXPECT_EQ(code->Value[0], c.code) << c.body;
+      EXPECT_EQ(window->Value[0], c.window) << c.body;
+    }
+  }
+}
+
 TEST_F(OptimiserTest, InliningStopsAtAHundredCountedNodes) {
   testing_support::TTempFolder temp;
   std::filesystem::create_directories(temp.Path() + "/Parts");
