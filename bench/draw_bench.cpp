@@ -1,5 +1,7 @@
 // Drawing models through the call recorder: a tram of several cars, recursive models, and the
-// optimiser on the generated 5,000-line model. Reported as nodes and vertices per second.
+// optimiser on the generated 5,000-line model. Reported as nodes and vertices per second; the nodes
+// of a draw are the drawn model's nodes once per car (fewer after the optimiser, for the same
+// picture).
 #include <benchmark/benchmark.h>
 
 #include "bench/draw_bench.h"
@@ -19,7 +21,8 @@ size_t Vertices(const platform::TGlRecorder& gl) {
   return n;
 }
 
-// Runs draw() per iteration through a recorder and reports nodes and vertices per second.
+// Runs draw() per iteration through a recorder and reports vertices per second, and nodes per second
+// when the nodes one draw runs are known (nodesPerDraw > 0).
 template <class TDraw>
 void Measure(benchmark::State& state, int64_t nodesPerDraw, TDraw draw) {
   platform::TGlRecorder gl;
@@ -31,7 +34,9 @@ void Measure(benchmark::State& state, int64_t nodesPerDraw, TDraw draw) {
     vertices = Vertices(gl);
   }
   platform::SetGl(nullptr);
-  state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodesPerDraw), benchmark::Counter::kIsIterationInvariantRate);
+  if (nodesPerDraw > 0)
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(nodesPerDraw), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["vertices/s"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["vertices"] = static_cast<double>(vertices);
 }
@@ -71,9 +76,7 @@ void BM_DrawRecursiveModel(benchmark::State& state) {
   SetCurrentTrum(&trum);
   LightLevel = 1;
   state.SetLabel(constantStop ? "tree, constant stop" : "bush, stop known when drawing");
-  int64_t nodes = 0;
-  for (const TModel* model : ModelList) nodes += model->NodeCount;
-  Measure(state, nodes, [&] { DrawModel(m, false); });
+  Measure(state, 0, [&] { DrawModel(m, false); });  // the levels run are not one model's nodes
   FreeAllModels();
 }
 BENCHMARK(BM_DrawRecursiveModel)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
