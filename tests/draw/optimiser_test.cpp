@@ -289,6 +289,21 @@ TEST_F(OptimiserTest, ReturnColorAndArgumentsOfAnInlinedModel) {
   ExpectPacked(m);
 }
 
+TEST_F(OptimiserTest, AModelArgumentPassesThroughAnInlinedPart) {
+  // The part's model argument is free in the generic instance: the inlined copy takes the model
+  // from the caller's own argument when drawing.
+  const std::string text = "Part\nend\n:@k draww\nend\nshow leaf @k\n";
+  const auto plain = Picture(Draw(CompilePlain(text, true)));
+  FreeAllModels();
+  TModel* m = CompileOptimised(text, true);
+  for (const TModelNode* n : m->Root->Args)  // leaf is inlined; its own call takes the model when drawing
+    EXPECT_TRUE(n->Kind != nkShow || n->Model == nullptr) << n->Name;
+  const auto optimised = Picture(Draw(m));
+  EXPECT_EQ(ComparePictures(plain, optimised, 1e-6), "");
+  EXPECT_EQ(CountOps(gl.Calls, TOp::Vertex), 4u);
+  ExpectPacked(m);
+}
+
 TEST_F(OptimiserTest, ARecursiveModelIsNeverInlinedIntoItself) {
   TModel* m = CompileOptimised("Part\nend\n:.n 3\nend\ncont .n\nshow test .-. .n 1\ncont\n", true);
   const TModelNode* cont = m->Root->Args.back();
