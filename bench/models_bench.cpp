@@ -11,6 +11,7 @@
 #include "models/library.h"
 #include "platform/files.h"
 #include "platform/text1251.h"
+#include "bench/generated_model.h"
 #include "tests/support/map_writer.h"
 
 namespace {
@@ -21,32 +22,9 @@ void StartUpOnce() {
   done = true;
 }
 
-// A car body of repeated sections: points and numbers, quads, transforms, conditional lamps.
-std::string GeneratedModel(int sections) {
-  std::string t = "/ generated car body\nWidth 2.5\nArrangement VWV\nFLen 7.2 7 6\nColor 200 40 30\nend\n";
-  for (int i = 0; i < sections; ++i) {
-    const std::string s = std::to_string(i), x = std::to_string(i * 0.25);
-    t += "a" + s + " " + x + " 1.25 0.9\n";
-    t += "b" + s + " " + x + " -1.25 0.9\n";
-    t += "u" + s + " + a" + s + " point 0 0 2.4\n";
-    t += "v" + s + " move b" + s + " a" + s + " 0.1 u" + s + " 0.2\n";
-    t += ".h" + s + " .+. getz u" + s + " .*. passdoorstate 0.6\n";
-  }
-  t += "end\n";
-  for (int i = 1; i < sections; ++i) {
-    const std::string s = std::to_string(i), p = std::to_string(i - 1);
-    t += "c 200 40 30\n";
-    t += "q a" + p + " a" + s + " u" + s + " u" + p + "\n";
-    t += "  b" + p + " b" + s + " v" + s + " v" + p + "\n";
-    t += "push\ntranslate point .h" + s + " 0 0\nt a" + s + " u" + s + " v" + s + "\npop\n";
-    t += "cont hd 5 .h" + s + "\nc -2\nl a" + s + " b" + s + "\ncont\n";
-  }
-  return t;
-}
-
 void BM_CompileGeneratedModel(benchmark::State& state) {
   StartUpOnce();
-  const std::string text = GeneratedModel(static_cast<int>(state.range(0)));
+  const std::string text = bench_support::GeneratedModel(static_cast<int>(state.range(0)));
   size_t lines = 0;
   for (char ch : text) lines += ch == '\n';
   for (auto _ : state) {
@@ -77,7 +55,7 @@ void BM_LoadModelFolder(benchmark::State& state) {
   for (int type = 0; type < 40; ++type) {
     const std::string folder = temp.Path() + "/map1/type" + std::to_string(type);
     std::filesystem::create_directories(folder);
-    const std::string body = GeneratedModel(60 + type) + "show wheel 0.4\n";
+    const std::string body = bench_support::GeneratedModel(60 + type) + "show wheel 0.4\n";
     platform::WriteWholeFile(platform::BackslashPath(folder + "/body.md"), body);
     bytes += static_cast<int64_t>(body.size() + wheel.size());
   }

@@ -208,6 +208,7 @@ struct TCompiler {
   std::string_view Token;    // the current token
   int32_t TokenPos = 0, TokenLen = 0;
   int Depth = 0;
+  int PushDepth = 0;         // push bodies open around the current statement
   std::unique_ptr<TNameMaps> Maps;
   TTrie<TModelNode*>& PointNames;
   TTrie<TModelNode*>& NumberNames;
@@ -679,6 +680,10 @@ void ReadDeclarations(TCompiler& c) {
     if (isArg) {
       m.Args.push_back(node);
       node->IsArg = true;
+      // A part's value arguments come from its callers: never listed, so that a part drawn as
+      // compiled (not optimised) keeps the values a call hands it. Model arguments run, to hand on
+      // the model they were given.
+      if (c.AsPart && node->Kind != nkModelRef) node->Listed = true;
       m.Signature += letter;
     }
   }
@@ -753,7 +758,9 @@ void ParseTransform(TCompiler& c, uint8_t code, std::string_view word, ARModelNo
 void ParsePush(TCompiler& c, ARModelNode& list) {
   TModelNode* node = MakeNode(c, nkPushPop, "save matrix", PushPopProc);
   NextToken(c);
+  ++c.PushDepth;
   ParseStatements(c, 5, node->Args, node->Args);
+  --c.PushDepth;
   if (c.Token != "pop") Error(c, Msg().PopExpected);
   NextToken(c);
   list.push_back(node);
@@ -955,6 +962,7 @@ void ParseStatements(TCompiler& c, int level, ARModelNode& list, ARModelNode& ho
     const uint8_t code = KeywordCode(StatementKeywords, c.Token);
     if (code == kwPop) {
       if (level == 5 || level <= 3) return;
+      if (level == 4 && c.PushDepth > 0) return;  // a cont inside a push ends here, and so does the push
       Error(c, Msg().PopMisplaced);
       NextToken(c);
     } else if (code != 0) {
@@ -987,6 +995,7 @@ bool LoadModel(const std::string& source, bool isFile, TModel* model, bool asPar
   if (errorPrefix.empty()) ModelErrorPos = -1;
   ClearModel(*model);
   model->Running = model->Visiting = false;
+  model->FaultReported = model->DepthReported = false;  // a new load reports its drawing faults anew
   std::string fileText;
   if (isFile) {
     if (!ReadFileToString(source, fileText)) {
@@ -1021,14 +1030,19 @@ bool LoadModel(const std::string& source, bool isFile, TModel* model, bool asPar
     if (asPart) arg->Const = false;  // a part's arguments come from its callers
     else arg->IsArg = false;         // a model on its own draws with its declared values
   }
-  OptimiseModel(model, true);
-  model->ValuesText.clear();
-  if (dump) {
+  // The dump shows folded values, and is built before the optimiser frees unused named nodes.
+  bool dumped = false;
+  auto buildDump = [&] {
     model->ValuesText = Msg().PointsTitle + "\r\n";
     DumpNames(c.PointNames, model->ValuesText);
     model->ValuesText += Msg().NumbersTitle + "\r\n";
     DumpNames(c.NumberNames, model->ValuesText);
-  }
+    dumped = true;
+  };
+  model->ValuesText.clear();
+  if (dump) OptimiseModel(model, true, buildDump);
+  else OptimiseModel(model, true);
+  if (dump && !dumped) buildDump();
   return true;
 }
 

@@ -147,8 +147,19 @@ bool HasRecursion(const TModelNode* node) {
 
 // ---- loading ----
 
-// A copy of the generic instance g with the constant arguments of the call bound.
+// Instances being specialised inside one another: a recursive model whose constant argument never
+// reaches a constant stop would otherwise specialise without end.
+static int SpecialiseDepth = 0;
+constexpr int MaxSpecialiseDepth = 100;
+
+// A copy of the generic instance g with the constant arguments of the call bound; g itself past the
+// nesting limit.
 static TModel* Specialise(TModel* g, const ARModelNode& args) {
+  if (SpecialiseDepth >= MaxSpecialiseDepth) return g;
+  struct TDepth {
+    TDepth() { ++SpecialiseDepth; }
+    ~TDepth() { --SpecialiseDepth; }
+  } depth;
   TModel* c = NewModel();
   CopyModel(*g, *c);
   for (size_t i = 0; i < args.size() && i < c->Args.size(); ++i) {

@@ -87,6 +87,9 @@ struct TModel {
   bool FullDoors = false, DoubleSided = false, Part = false, SMU = false, OnlyNew = false;
   bool IsCab = false, Cargo = false, Static = false, IsExtraCar = false, OwnBasis = false;
   bool ReturnColor = false;
+  // Drawing faults already posted for this load of the model: each is shown once, not every frame.
+  bool FaultReported = false;
+  bool DepthReported = false;
 };
 
 // Node kinds whose children the tree walks descend into.

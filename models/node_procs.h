@@ -1,9 +1,12 @@
-// The run-time procedures of the node kinds, as the compiler and the optimiser attach them to nodes.
-// The procedures that only move values between nodes are complete here; those that draw or read the
-// current tram do nothing until the interpreter and the drawing code land.
+// The model interpreter: the run-time procedure of every node kind, as the compiler and the optimiser
+// attach them to nodes, and the running of a model call. Drawing goes through platform::Gl(); the
+// colour state lives in the drawing state of the tram being drawn for (CurrentTrum).
 #pragma once
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
+#include "models/draw_state.h"
 #include "models/model.h"
 
 // Static nodes shared by every model: the environment values that drawing fills in (Index -1 .. -12)
@@ -17,6 +20,36 @@ extern TModelNode PropertySlots[PropertySlotCount];
 // not a number or infinite gives a code that no command knows, so it takes the "other code" branch.
 constexpr int32_t UnknownColourCode = INT32_MIN;
 int32_t ColourCode(float value);
+
+// ---- the state of drawing (one drawing thread, plain globals) ----
+
+extern TDrawState* CurrentTrum;  // the tram models are drawn for; set by SetCurrentTrum
+extern double LightLevel;        // brightness factor of every ordinary colour
+extern double DefaultLineWidth;  // the view's normal line width, put back after each draw
+extern bool CullFaces;           // face culling allowed at all
+extern int32_t PolygonCount;     // primitives drawn since the draw began
+extern int32_t VertexCount;      // vertices sent since the current primitive began
+extern int32_t CallDepth;        // nesting of RunModel
+// Per draw: the car is drawn back to front, and its indicator lamps as the model sees them.
+extern bool ModelReversed, ModelIndicatorLeft, ModelIndicatorRight;
+
+constexpr int32_t MaxCallDepth = 100;
+
+// A fault of a model met while it runs (a statement that lacks the values it needs). The draw that
+// meets it reports it and goes on with the next model.
+struct TModelFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Door/position code of a cont: 0 head, 1 tail, 2 both, 3 middle; plus 4 when drawn reversed.
+int32_t DoorLightCode();
+
+// Runs a model with the argument values args[start..]. A model already running further up runs on a
+// copy, so recursion keeps each level's arguments apart. Beyond MaxCallDepth nested calls the call
+// is not made: the message is posted once per draw and OnCallDepthExceeded is called.
+void RunModel(TModel* model, const ARModelNode& args, size_t start);
+// A new top-level draw: the depth-limit message may be posted again.
+void ResetCallDepthReport();
 
 void RunChildsProc(TModelNode* node);
 void InitPropsProc(TModelNode* node);
