@@ -1,0 +1,42 @@
+// Checked access to the rails and their connection records for the tram routines: every index a
+// map or a route supplies is tested before use, so a bad map cannot make a step read out of bounds.
+#pragma once
+#include <cstdint>
+
+#include "world/map.h"
+#include "world/trums.h"
+
+inline bool RailInMap(int32_t rail) { return rail >= 0 && rail < Map->RailCount; }
+inline TRailInfo* InfoOf(int32_t rail) { return RailInMap(rail) ? Map->RailInfo[rail] : nullptr; }
+inline bool IsStopRail(int32_t rail) { return RailInMap(rail) && Map->Rails[rail].Flags >= 64; }
+inline bool IsSwitch(const TRailInfo& info) { return info.Next0 != info.Next1; }
+inline bool AdvanceFlag(int32_t rail) { return RailInMap(rail) && (Map->Rails[rail].KindFlags & railAdvance) != 0; }
+inline uint8_t RailParam(int32_t rail) { return RailInMap(rail) ? Map->Rails[rail].Param : 0; }
+inline int64_t RailLength16(int32_t rail) {
+  const TRailInfo* info = InfoOf(rail);
+  return info ? info->Length16 : 0;
+}
+// Occupancy of a rail; 0 outside the table.
+inline int32_t OccupancyOf(int32_t rail) {
+  return rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()) ? Occupancy[rail] : 0;
+}
+inline void AddOccupancy(int32_t rail, int32_t delta) {
+  if (rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()))
+    Occupancy[rail] = static_cast<int16_t>(Occupancy[rail] + delta);
+}
+// A bound for every walk over rails: no walk of a tram passes more rails than the map holds.
+inline int32_t WalkBound() { return Map->RailCount + 2; }
+
+// Style values by ScheduleState -2 .. 2.
+struct TDrivingStyle {
+  double Traction, Brake, TopSpeed, Slack, DoorSpeed;
+};
+inline const TDrivingStyle& StyleOf(int8_t scheduleState) {
+  static const TDrivingStyle styles[5] = {
+      {0.35, 0.35, 20, 0.5, 0}, {0.35, 0.35, 30, 0.5, 0}, {0.7, 0.35, 40, 0.4, 2},
+      {1.0, 0.7, 999, 0.2, 5},  {1.0, 0.7, 999, 0, 9}};
+  int32_t i = scheduleState + 2;
+  if (i < 0) i = 0;
+  if (i > 4) i = 4;
+  return styles[i];
+}
