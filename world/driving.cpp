@@ -181,6 +181,7 @@ void TTrum::Reverse() {
   Reversed = !Reversed;
   if (!StopServed) SetState(3);
   StopServed = Type().Cargo;
+  ForgetExchange();
   if (q == Route->Waypoints[0]) TickCounter -= Route->RoundTrip;
   if (Type().DoubleSided) {
     const TModel& m = Type();

@@ -105,6 +105,7 @@ void TTrum::MoveAxles() {
       if (PassRailEnd(p)) {
         if (wasStop && !StopServed) SetState(3);
         StopServed = Type().Cargo;
+        ForgetExchange();
       }
       const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
       if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
@@ -264,6 +265,14 @@ void TTrum::PassengerFlow() {
       if (Boarding < 0) FinishStop();
     }
   }
+}
+
+// A stop's exchange starts afresh: a tram that comes onto a stop past its boarding mark (short
+// rails, the reversing twin of a terminal) then serves it with nobody boarding instead of standing
+// with open doors for ever behind the finished exchange of the stop before.
+void TTrum::ForgetExchange() {
+  Alighting = 0;
+  Boarding = 0;
 }
 
 void TTrum::FinishStop() {

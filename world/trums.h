@@ -188,6 +188,7 @@ class TTrum {
   void ApplyMarks(int32_t sign);  // the marks of FollowTrack, +1 / +16 each (or taken off)
   void Braking();
   void FinishStop();
+  void ForgetExchange();
   void ReportFault(const char* routine, const std::string& text);
   friend void AddTrumMarks(const TTrum& tram, std::vector<int32_t>& counts);
 };

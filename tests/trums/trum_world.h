@@ -20,6 +20,7 @@
 #include "platform/text1251.h"
 #include "tests/network_fixtures.h"
 #include "tests/support/map_writer.h"
+#include "tests/support/synthetic_city.h"
 #include "world/map_models.h"
 #include "world/network.h"
 #include "world/trums.h"
@@ -104,6 +105,24 @@ class TTrumWorld {
   }
 
   TMap& M() { return *MapObject; }
+
+  // The synthetic city with its tram type T3, each route planned for a full round trip of trams at
+  // its headway (the whole fleet at most MaxTrums).
+  bool LoadCity(const testing_support::TCityOptions& options, int32_t maxTrums = MaxTrums) {
+    WriteType("T3", kPlainType);
+    const testing_support::TCity city = testing_support::MakeSyntheticCity(options);
+    if (!Load(city.Map)) return false;
+    int32_t total = 0;
+    for (const auto& r : city.Map.Routes) {
+      TRoute& route = MapObject->Routes[r.Digit][r.Suffix];
+      MapObject->CalcRouteTimes(r.Digit, r.Suffix);
+      const int32_t wanted = route.PointCount >= 2 ? std::max(1, route.RoundTrip / (std::max(route.Interval, 1) * 1500)) : 0;
+      route.TrumsPlanned = std::min(wanted, maxTrums - total);
+      total += route.TrumsPlanned;
+    }
+    TrumTotal = total;
+    return true;
+  }
 
   // Runs world steps, checking the occupancy invariant after each when asked.
   void Run(int32_t steps, bool checkEach = false) {
