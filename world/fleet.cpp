@@ -38,8 +38,18 @@ int32_t LeftRails[MaxTrums];
 
 }  // namespace
 
+std::vector<TWalkRail> WalkRails;
+
+void BuildWalkRails() {
+  WalkRails.assign(Map->RailCount, TWalkRail{-1, -1, -1, 0, 0, 0, 0});
+  for (int32_t i = 0; i < Map->RailCount; ++i)
+    if (const TRailInfo* r = Map->RailInfo[i])
+      WalkRails[i] = {r->Next0, r->Next1, r->ThirdWay, r->Length16, r->EntryRun0, r->EntryRun1, 1};
+}
+
 void CreateAllTrams() {
   FreeAllTrams();
+  BuildWalkRails();
   OnCallDepthExceeded = PlayerFault;
   for (int32_t d = 0; d < RouteDigitCount; ++d)
     for (int32_t s = 0; s < RouteSuffixCount; ++s) {
@@ -82,20 +92,34 @@ void FreeAllTrams() {
   Occupancy.clear();
 }
 
-void SortTrams(int32_t lo, int32_t hi) {
-  const int32_t pivot = TrumsByDelay[lo + platform::Random(hi - lo + 1)]->Delay;
+namespace {
+
+// The delays beside the trams while sorting, so the sort reads no tram record.
+int32_t SortKeys[MaxTrums];
+
+void SortByKeys(int32_t lo, int32_t hi) {
+  const int32_t pivot = SortKeys[lo + platform::Random(hi - lo + 1)];
   int32_t i = lo, j = hi;
   do {
-    while (TrumsByDelay[i]->Delay < pivot) ++i;
-    while (pivot < TrumsByDelay[j]->Delay) --j;
+    while (SortKeys[i] < pivot) ++i;
+    while (pivot < SortKeys[j]) --j;
     if (i <= j) {
       std::swap(TrumsByDelay[i], TrumsByDelay[j]);
+      std::swap(SortKeys[i], SortKeys[j]);
       ++i;
       --j;
     }
   } while (i <= j);
-  if (lo < j) SortTrams(lo, j);
-  if (i < hi) SortTrams(i, hi);
+  if (lo < j) SortByKeys(lo, j);
+  if (i < hi) SortByKeys(i, hi);
+}
+
+}  // namespace
+
+void SortTrams(int32_t lo, int32_t hi) {
+  if (lo < 0 || hi >= TrumCount || lo > hi) return;
+  for (int32_t i = lo; i <= hi; ++i) SortKeys[i] = TrumsByDelay[i]->Delay;
+  SortByKeys(lo, hi);
 }
 
 void BringPlayerTramForward() {
@@ -132,16 +156,16 @@ void WorldStep() {
   BringPlayerTramForward();
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];
-    if (t->Active && !t->Retired && t->State < 4) t->ReleaseRails(true);
+    if (t->Active && t->State < 4) t->ReleaseRails(true);  // a retired tram is never Active
   }
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];
-    if (!t->Active && !t->Retired) t->SaveAndAdvance();
+    if (!t->Active) t->SaveAndAdvance();
   }
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];
     LeftRails[i] = -1;
-    if (!t->Active || t->Retired) continue;
+    if (!t->Active) continue;
     const int32_t before = t->Axles[t->AxleCount - 1].Rail;
     t->Move();
     if (t->Axles[t->AxleCount - 1].Rail != before) {

@@ -9,17 +9,16 @@
 #include "world/trums.h"
 
 bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const {
-  const TRailInfo* r = InfoOf(point.Rail);
+  const TWalkRail* r = WalkOf(point.Rail);
   if (!r) return false;
   int32_t next;
   int64_t entry;
   if (r->Next0 == r->Next1 && r->ThirdWay < 0) {
     next = r->Next0;
-    entry = r->EntryRun0;
-    if (!InfoOf(next)) return true;  // a dead end blocks: nothing indexes with a missing rail
+    if (!WalkOf(next)) return true;  // a dead end blocks: nothing indexes with a missing rail
     point.PrevRail = point.Rail;
     point.Rail = next;
-    point.Run += entry;
+    point.Run += r->EntryRun0;
     return false;
   }
   switch (ChoiceAt(point.ChoiceCounter)) {
@@ -32,7 +31,7 @@ bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const {
       break;
     default: return false;
   }
-  if (!InfoOf(next)) return true;
+  if (!WalkOf(next)) return true;
   point.PrevRail = point.Rail;
   point.Rail = next;
   point.Run += entry;
@@ -43,7 +42,7 @@ bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const {
 bool TTrum::AdvanceOverRails(TAxlePoint& point, bool mark) const {
   bool passed = false;
   for (int32_t guard = 0; guard < WalkBound(); ++guard) {
-    const TRailInfo* r = InfoOf(point.Rail);
+    const TWalkRail* r = WalkOf(point.Rail);
     if (!r || point.Run <= r->Length16) break;
     point.Run -= r->Length16;
     const int32_t left = point.Rail;
@@ -97,11 +96,30 @@ void TTrum::ReleaseRails(bool ahead) {
     return;
   }
   if (ahead) {
-    WalkTo(*this, FrontMark, ReserveEnd.Rail, [](int32_t rail) { AddOccupancy(rail, -16); });
+    if (MarksOverflow) WalkTo(*this, FrontMark, ReserveEnd.Rail, [](int32_t rail) { AddOccupancy(rail, -16); });
+    else
+      for (int32_t i = BodyMarkCount; i < BodyMarkCount + ReserveMarkCount; ++i) AddOccupancy(MarkedRails[i], -16);
+    ReserveMarkCount = 0;
   } else {
-    AddOccupancy(RearMark.Rail, -1);
-    WalkTo(*this, RearMark, FrontMark.Rail, [](int32_t rail) { AddOccupancy(rail, -1); });
+    if (MarksOverflow) {
+      AddOccupancy(RearMark.Rail, -1);
+      WalkTo(*this, RearMark, FrontMark.Rail, [](int32_t rail) { AddOccupancy(rail, -1); });
+    } else {
+      for (int32_t i = 0; i < BodyMarkCount; ++i) AddOccupancy(MarkedRails[i], -1);
+    }
+    BodyMarkCount = ReserveMarkCount = 0;
   }
+}
+
+void TTrum::NoteMark(int32_t rail, int32_t amount) {
+  AddOccupancy(rail, amount);
+  if (BodyMarkCount + ReserveMarkCount >= MaxMarkedRails) {
+    MarksOverflow = true;
+    return;
+  }
+  MarkedRails[BodyMarkCount + ReserveMarkCount] = rail;
+  if (amount == 1) ++BodyMarkCount;
+  else ++ReserveMarkCount;
 }
 
 void AddTrumMarks(const TTrum& t, std::vector<int32_t>& counts) {
@@ -160,7 +178,9 @@ bool TTrum::FollowTrack() {
   // Marking, with the speed limits up to the braking point.
   const double keep = (1 - style.Slack) / 3.6 / 25;
   probe = RearMark;
-  AddOccupancy(probe.Rail, 1);
+  BodyMarkCount = ReserveMarkCount = 0;
+  MarksOverflow = false;
+  NoteMark(probe.Rail, 1);
   if (const TRailInfo* r = InfoOf(probe.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
   bool reachedA = probe.Rail == pointA.Rail;
   bool reachedFront = probe.Rail == Axles[1].Rail;
@@ -173,13 +193,13 @@ bool TTrum::FollowTrack() {
       if (reachedFront && IsStopRail(probe.Rail) && probe.Rail != Axles[1].Rail && !StopServed) TargetSpeed = 0;
     }
     if (StepOverRail(probe, false)) break;
-    AddOccupancy(probe.Rail, 1);
+    NoteMark(probe.Rail, 1);
     if (probe.Rail == Axles[1].Rail) reachedFront = true;
     if (probe.Rail == pointA.Rail) reachedA = true;
     if (!reachedA) approachRule(probe.Rail);
   }
   // Reservation.
-  WalkTo(*this, FrontMark, ReserveEnd.Rail, [](int32_t rail) { AddOccupancy(rail, 16); });
+  WalkTo(*this, FrontMark, ReserveEnd.Rail, [this](int32_t rail) { NoteMark(rail, 16); });
 
   if (!freeAll) TargetSpeed = 0;
   return freeAll;
@@ -225,13 +245,15 @@ void TTrum::SaveAndAdvance() {
 
   // The tram appears: its rails are marked and their switches set its way.
   probe = RearMark;
-  AddOccupancy(probe.Rail, 1);
+  BodyMarkCount = ReserveMarkCount = 0;
+  MarksOverflow = false;
+  NoteMark(probe.Rail, 1);
   for (int32_t guard = 0; probe.Rail != ReserveEnd.Rail && guard < WalkBound(); ++guard) {
     const int32_t left = probe.Rail;
     if (StepOverRail(probe, false)) break;
     TRailInfo* r = InfoOf(left);
     r->SwitchPos = r->FrontSwitchPos = probe.Rail;
-    AddOccupancy(probe.Rail, 1);
+    NoteMark(probe.Rail, 1);
   }
   Active = 1;
   if (TRailInfo* r = InfoOf(Axles[1].Rail); r && r->Next0 >= 0) {

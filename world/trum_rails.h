@@ -2,6 +2,7 @@
 // map or a route supplies is tested before use, so a bad map cannot make a step read out of bounds.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "world/map.h"
 #include "world/trums.h"
@@ -24,6 +25,19 @@ inline void AddOccupancy(int32_t rail, int32_t delta) {
   if (rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()))
     Occupancy[rail] = static_cast<int16_t>(Occupancy[rail] + delta);
 }
+// What a walk along the route needs of a rail, packed so that walks stay in the cache: a copy of
+// the static part of the connection records, made when the fleet is created.
+struct TWalkRail {
+  int32_t Next0, Next1, ThirdWay;
+  int32_t Length16, EntryRun0, EntryRun1;
+  uint8_t Has;  // the rail has a connection record
+};
+extern std::vector<TWalkRail> WalkRails;
+inline const TWalkRail* WalkOf(int32_t rail) {
+  if (WalkRails.size() != static_cast<size_t>(Map->RailCount)) BuildWalkRails();
+  return static_cast<uint32_t>(rail) < WalkRails.size() && WalkRails[rail].Has ? &WalkRails[rail] : nullptr;
+}
+
 // A bound for every walk over rails: no walk of a tram passes more rails than the map holds.
 inline int32_t WalkBound() { return Map->RailCount + 2; }
 

@@ -17,6 +17,7 @@ constexpr int32_t MaxRealAxles = 32;   // two per bogie frame
 constexpr int32_t MaxBogies = 16;
 constexpr int32_t MaxTrums = 1024;
 constexpr int32_t MaxDerailedMarks = 128;  // rails a derailed train may hold at once
+constexpr int32_t MaxMarkedRails = 256;    // rails of the body and reservation marks kept for release
 constexpr int32_t Metre16 = 65536;         // one metre in run units (16.16)
 
 struct TAxlePoint {
@@ -181,11 +182,16 @@ class TTrum {
   // The rails a derailed train marked, released exactly as marked even when switches move.
   std::array<int32_t, MaxDerailedMarks> DerailedMarks{};
   int32_t DerailedMarkCount = 0;
+  // The rails FollowTrack marked: the body marks, then the reservation; releasing takes them from
+  // here instead of walking again. A list that overflowed is walked instead.
+  std::array<int32_t, MaxMarkedRails> MarkedRails{};
+  int32_t BodyMarkCount = 0, ReserveMarkCount = 0;
+  bool MarksOverflow = true;
 
  private:
   void Create(int32_t routeDigit, int32_t routeSuffix, double startTime);
   void StopStep(const TAxlePoint& point, int32_t d);
-  void ApplyMarks(int32_t sign);  // the marks of FollowTrack, +1 / +16 each (or taken off)
+  void NoteMark(int32_t rail, int32_t amount);  // adds the mark and keeps it for the release
   void Braking();
   void FinishStop();
   void ForgetExchange();
@@ -225,6 +231,9 @@ void SortTrams(int32_t lo, int32_t hi);
 void BringPlayerTramForward();
 void MarkOccupiedRails();
 void RouteStatistics(std::string& text);
+// Copies what the walks need of the connection records; CreateAllTrams does it, and whoever
+// changes the records while trams run must do it again.
+void BuildWalkRails();
 // A view about to draw: brings the frames of every visible tram up to its axles.
 void RefreshFleetGeometry();
 

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "tests/trums/trum_world.h"
 
 using namespace trum_tests;
@@ -35,7 +37,7 @@ TEST(Fleet, ATramAppearsRunsItsLoopAndServesTheStop) {
   EXPECT_EQ(t.BoardNumber, 1);
   EXPECT_EQ(t.AxleCount, 6);
   EXPECT_FALSE(t.Active);
-  w.Run(1, true);
+  ASSERT_TRUE(w.Run(1, true));
   EXPECT_TRUE(t.Active);
   EXPECT_EQ(TrumsOut, 1);
   bool opened = false, served = false;

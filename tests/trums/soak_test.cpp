@@ -1,4 +1,6 @@
 // The synthetic city with its whole fleet, run for a long time with the occupancy invariant checked.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include "tests/trums/trum_world.h"

@@ -2,8 +2,6 @@
 // folder together with its tram types as model files, loaded the way the start window loads a map
 // (connections, speed limits, routes, models), with a fixed clock and a seeded generator.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -88,14 +86,15 @@ class TTrumWorld {
     MapObject->FileName = testing_support::WriteMapFile(Folder.Path() + "/city/map.tr", d, testing_support::TMapForm::KD4);
     if (!MapObject->LoadFromFile()) return false;
     MapFolder = "city";
+    MapObject->LoadModels();
+    MapObject->RemoveMissingObjects();
     if (MapObject->BuildConnections() != -1) return false;
     MapObject->CalcSpeedLimits();
     for (const auto& r : d.Routes) {
+      if (MapObject->Routes[r.Digit][r.Suffix].PointCount < 2) continue;  // switched off for want of a type
       MapObject->FindRoutePath(r.Digit, r.Suffix);
       if (MapObject->Routes[r.Digit][r.Suffix].ChoiceCount < 0) return false;
     }
-    MapObject->LoadModels();
-    MapObject->RemoveMissingObjects();
     for (const auto& r : d.Routes) {
       TRoute& route = MapObject->Routes[r.Digit][r.Suffix];
       route.StopCount = MapObject->CountRouteStops(r.Digit, r.Suffix);
@@ -124,14 +123,36 @@ class TTrumWorld {
     return true;
   }
 
-  // Runs world steps, checking the occupancy invariant after each when asked.
-  void Run(int32_t steps, bool checkEach = false) {
+  // Runs world steps; with checkEach, false at the first step after which the occupancy invariant
+  // fails.
+  bool Run(int32_t steps, bool checkEach = false) {
     for (int32_t i = 0; i < steps; ++i) {
       WorldStep();
-      if (checkEach) {
-        ASSERT_TRUE(OccupancyAgrees()) << "after step " << i;
-      }
+      if (checkEach && !OccupancyAgrees()) return false;
     }
+    return true;
+  }
+
+  // Plans n trams in all, shared among the routes by their round trips so that every route gets
+  // about the same headway.
+  void PlanTrums(int32_t n) {
+    std::vector<TRoute*> routes;
+    double trips = 0;
+    for (auto& digit : MapObject->Routes)
+      for (auto& route : digit) {
+        route.TrumsPlanned = 0;
+        if (route.PointCount >= 2 && route.AllowedCount > 0 && route.RoundTrip > 0) {
+          routes.push_back(&route);
+          trips += route.RoundTrip;
+        }
+      }
+    int32_t given = 0;
+    for (TRoute* r : routes) {
+      r->TrumsPlanned = static_cast<int32_t>(n * (r->RoundTrip / trips));
+      given += r->TrumsPlanned;
+    }
+    for (size_t i = 0; given < n && !routes.empty(); ++i, ++given) ++routes[i % routes.size()]->TrumsPlanned;
+    TrumTotal = n;
   }
 
   // Occupancy equals the sum of every tram's marks plus 256 on every red light.
