@@ -64,7 +64,7 @@ class TTrumWorld {
     Write(dir + "/" + name + ".md", header + "end\nend\n");
     if (cab) Write(dir + "/-" + name + ".md", "Part\nend\nend\n");
     if (extraCars < 0) {
-      const size_t at = header.find("Arrangement ");
+      const size_t at = header.rfind("Arrangement ");
       extraCars = 0;
       if (at != std::string::npos) {
         const size_t end = header.find('\n', at);
