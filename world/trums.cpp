@@ -60,6 +60,13 @@ void TTrum::ReportFault(const char* routine, const std::string& text) {
   platform::PostError(std::string("Error in Trums.TTrum.") + routine + "!\r\n" + text + "\r\nTrum.Name = " +
                       TypeName() + ".");
   if (PlayerTram) PlayerTram->Accident = 8;
+  // The marks it still holds are taken off, so a retired tram blocks no one.
+  if (!MarksOverflow) {
+    for (int32_t i = 0; i < BodyMarkCount; ++i) AddOccupancy(MarkedRails[i], -1);
+    for (int32_t i = BodyMarkCount; i < BodyMarkCount + ReserveMarkCount; ++i) AddOccupancy(MarkedRails[i], -16);
+  }
+  for (int32_t i = 0; i < DerailedMarkCount; ++i) AddOccupancy(DerailedMarks[i], -1);
+  BodyMarkCount = ReserveMarkCount = DerailedMarkCount = 0;
   Retired = true;  // the tram keeps its place in the fleet but never moves again
   Active = 0;
 }

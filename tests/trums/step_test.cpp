@@ -197,3 +197,289 @@ TEST(Accidents, TheUserRunsIntoAStandingTram) {
   standing.Visible = 0;
   EXPECT_TRUE(t.CheckCollision(0));
 }
+
+TEST(Accidents, ASwitchThrownUnderAStandingTrainDerailsTheMiddleAxles) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", std::string(kPlainType) + "Arrangement W-W\n");
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.A[8]})));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  // Until the front is past the switch at the end of A0 and the rear still before it.
+  ASSERT_TRUE(RunUntil(40000, [&] { return t.Axles[1].Rail == c.A[1] && t.Axles[t.AxleCount - 2].Rail == c.A[0]; }));
+  TRailInfo& sw = *w.M().RailInfo[c.A[0]];
+  ASSERT_EQ(sw.SwitchPos, c.A[1]);
+  sw.SwitchPos = sw.Next0 == c.A[1] ? sw.Next1 : sw.Next0;  // thrown by hand under the train
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Accident != 0; }));
+  EXPECT_EQ(t.Accident, 7);
+  // Pushed on by hand, the last point still follows the way the front took.
+  t.OnAutopilot = false;
+  for (int i = 0; i < 3000 && t.Axles[t.AxleCount - 1].Rail == c.A[0]; ++i) {
+    t.Speed = 0.1;
+    WorldStep();
+  }
+  EXPECT_EQ(t.Axles[t.AxleCount - 1].Rail, c.A[1]) << "the last point follows the front";
+}
+
+// ---------------------------------------------------------------- switches and lights
+
+TEST(Switches, TramsThrowSwitchesTheirWayByCurrentUnderEitherRule) {
+  const TMiniCity c = MakeMiniCity();
+  for (bool electroLeft : {false, true}) {
+    TTrumWorld w;
+    w.WriteType("T", kPlainType);
+    ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Bypass + 1, c.A[8]})));
+    ElectroLeft = electroLeft;
+    CreateAllTrams();
+    TTrum& t = *TrumList[0];
+    TRailInfo& sw = *w.M().RailInfo[c.A[0]];
+    const int32_t other = sw.Next0 == c.Bypass ? sw.Next1 : sw.Next0;
+    int32_t throws = 0;
+    for (int i = 0; i < 12000; ++i) {
+      if (Occupancy[c.A[0]] == 0) sw.SwitchPos = other;  // set against the route before every pass
+      WorldStep();
+      if (t.SwitchPulse == 1 && t.Axles[1].Rail == c.A[0]) {
+        ++throws;
+        EXPECT_EQ(sw.SwitchPos, c.Bypass) << electroLeft;
+      }
+      ASSERT_LT(t.State, 4) << electroLeft << " step " << i;
+    }
+    EXPECT_GT(throws, 0) << electroLeft;
+    EXPECT_GT(t.TripDistance, 2000);
+  }
+  ElectroLeft = false;
+}
+
+TEST(Switches, TheDriverThrowsASwitchByHand) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Bypass + 1, c.A[8]})));
+  w.M().Rails[c.A[0]].Param = 0;  // never thrown by a passing tram
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  TRailInfo& sw = *w.M().RailInfo[c.A[0]];
+  const int32_t other = sw.Next0 == c.Bypass ? sw.Next1 : sw.Next0;
+  sw.SwitchPos = other;
+  int32_t flippedAt = -1, startedAt = -1;
+  double driverDoor = 0;
+  for (int i = 0; i < 30000 && flippedAt < 0; ++i) {
+    WorldStep();
+    if (t.ParkCounter == 2 && startedAt < 0) startedAt = i;
+    driverDoor = std::max(driverDoor, t.DriverDoorState);
+    if (sw.SwitchPos == c.Bypass) {
+      flippedAt = i;
+      EXPECT_EQ(t.ParkCounter, 201);
+      EXPECT_EQ(t.Speed, 0);
+    }
+  }
+  ASSERT_GE(flippedAt, 0);
+  EXPECT_GE(flippedAt - startedAt, 199);
+  EXPECT_GT(driverDoor, 0.5);
+  ASSERT_TRUE(RunUntil(1000, [&] { return t.ParkCounter == 0; }));
+  EXPECT_EQ(t.DriverDoorState, 0);
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Axles[1].Rail == c.Bypass; }));
+  EXPECT_LT(t.State, 4);
+}
+
+TEST(Lights, TramsWaitOnRedAndGoOnGreen) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.A[8]}), 3));
+  CreateAllTrams();
+  int32_t waitsOnRed = 0, passes = 0;
+  int32_t before[MaxTrums] = {};
+  for (int i = 0; i < 30000; ++i) {
+    for (int32_t k = 0; k < TrumCount; ++k) before[k] = TrumList[k]->Axles[1].Rail;
+    WorldStep();
+    const bool red = Occupancy[c.Light] == 256;
+    for (int32_t k = 0; k < TrumCount; ++k) {
+      const TTrum& t = *TrumList[k];
+      if (red && t.Active && t.Speed == 0 && t.Axles[1].Rail == c.A[12]) ++waitsOnRed;
+      if (before[k] == c.A[12] && t.Axles[1].Rail == c.A[0]) {
+        ++passes;
+        EXPECT_FALSE(red && t.Speed < 0.01) << "a standing tram does not start into a red light";
+      }
+    }
+  }
+  EXPECT_GT(waitsOnRed, 0);
+  EXPECT_GT(passes, 3);
+  EXPECT_TRUE(TTrumWorld::OccupancyAgrees());
+}
+
+// ---------------------------------------------------------------- stops, terminus, bell, faults
+
+TEST(Stops, ServingTheLastStopSetsTheNextTimetablePointOneRoundTripOn) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  const TRoute& r = w.M().Routes[0][0];
+  ASSERT_EQ(r.StopCount, 1);
+  bool wasServed = true;
+  int32_t served = 0;
+  for (int i = 0; i < 12000; ++i) {
+    WorldStep();
+    const bool now = t.StopServed && t.Axles[1].Rail == 2;
+    if (now && !wasServed) {
+      ++served;
+      EXPECT_EQ(t.StopIndex, 0);
+      EXPECT_EQ(t.Delay, r.StopTimes[0] + r.RoundTrip - t.TickCounter);
+      EXPECT_GE(t.Passengers, 0);
+      EXPECT_LE(t.Passengers, t.Capacity);
+    }
+    wasServed = t.Axles[1].Rail == 2 ? t.StopServed != 0 : false;
+  }
+  EXPECT_GE(served, 2);
+}
+
+TEST(Stops, ATypeWithoutDoorWidthAndARouteWithoutStopsStillRun) {
+  TTrumWorld w;
+  w.WriteType("T", std::string(kPlainType) + "DoorWidth 0\n");
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  EXPECT_EQ(t.DoorFlow, 0);
+  ASSERT_TRUE(RunUntil(12000, [&] { return t.StopServed && t.Axles[1].Rail == 2; }));
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Axles[1].Rail == 3; })) << "the exchange ends and the tram goes on";
+
+  TTrumWorld w2;
+  w2.WriteType("T", kPlainType);
+  ASSERT_TRUE(w2.Load(Loop()));
+  w2.M().Routes[0][0].StopCount = 0;  // the stops recorded and the map disagree
+  CreateAllTrams();
+  TTrum& u = *TrumList[0];
+  ASSERT_TRUE(RunUntil(12000, [&] { return u.StopServed && u.Axles[1].Rail == 2; }));
+  EXPECT_EQ(u.StopIndex, 0);
+  ASSERT_TRUE(RunUntil(3000, [&] { return u.Axles[1].Rail == 3; }));
+}
+
+TEST(Terminus, TheDriverChangesCabsOnTheReversingTwin) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", std::string(kPlainType) + "DoubleSided\n");
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Stop})));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  int32_t reversals = 0;
+  uint8_t reversed = t.Reversed;
+  for (int i = 0; i < 20000; ++i) {
+    WorldStep();
+    if (t.Reversed != reversed) {
+      ++reversals;
+      reversed = t.Reversed;
+      EXPECT_EQ(t.Axles[1].Rail, c.Twin);
+      for (int32_t k = 1; k < t.AxleCount - 1; ++k) EXPECT_EQ(t.Axles[k].Rail, c.Twin) << k;
+      EXPECT_EQ(t.DriverOffset < 0, t.Reversed != 0) << "driven from the rear cab when reversed";
+    }
+    ASSERT_LT(t.State, 4) << i;
+    ASSERT_EQ(t.Accident, 0);
+  }
+  EXPECT_GE(reversals, 1);
+  EXPECT_TRUE(TTrumWorld::OccupancyAgrees());
+  // A change of cab with an axle on another rail does nothing.
+  for (int32_t k = 1; k < t.AxleCount - 1; ++k) t.Axles[k].Rail = c.Stop;
+  t.Axles[t.AxleCount - 2].Rail = c.Outward;
+  t.Speed = 0;
+  t.PassDoorState = t.DriverDoorState = 0;
+  const uint8_t before = t.Reversed;
+  t.Reverse();
+  EXPECT_EQ(t.Reversed, before);
+  EXPECT_EQ(t.Axles[1].Rail, c.Stop);
+}
+
+TEST(Bell, ABellHeldWhenTheAutopilotTakesOverIsDropped) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Active != 0; }));
+  PlayerTram = &t;
+  t.OnAutopilot = false;
+  t.CmdBell = 1;
+  ASSERT_TRUE(w.Run(5, true));
+  EXPECT_EQ(t.Bell, 1);
+  EXPECT_FALSE(RailIsFreeFor(t.Axles[1].Rail, -1, 0xFFFF)) << "the ringing tram blocks its rails";
+  t.OnAutopilot = true;  // the bell is still held
+  ASSERT_TRUE(w.Run(5, true));
+  EXPECT_EQ(t.Bell, 0);
+  EXPECT_GT(Occupancy[t.Axles[1].Rail], 0) << "the tram marks its rails again";
+  EXPECT_TRUE(TTrumWorld::ReleaseLeavesOnlyLights());
+}
+
+TEST(Faults, AFaultInTheStepIsReportedOnceAndRetiresTheTram) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  (void)platform::TakeReports();
+  TTrum& broken = *TrumList[1];
+  PlayerTram = TrumList[0];
+  broken.Axles[1].Rail = -5;  // nothing a step may index with
+  WorldStep();
+  auto reports = platform::TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].Text.rfind("Error in Trums.TTrum.Move!\r\n", 0), 0u) << reports[0].Text;
+  EXPECT_NE(reports[0].Text.find("\r\nTrum.Name = T."), std::string::npos);
+  EXPECT_TRUE(broken.Retired);
+  EXPECT_FALSE(broken.Active);
+  EXPECT_EQ(PlayerTram->Accident, 8);
+  ASSERT_TRUE(w.Run(100, true));
+  EXPECT_TRUE(platform::TakeReports().empty());
+  EXPECT_TRUE(TTrumWorld::ReleaseLeavesOnlyLights());
+}
+
+// ---------------------------------------------------------------- the fleet's services
+
+TEST(Fleet, DayAngleFollowsTheClock) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  w.Clock.Day = 0.75;  // 18:00:00
+  WorldStep();
+  EXPECT_NEAR(DayAngle, 1.5 * std::numbers::pi, 1e-9);
+  EXPECT_EQ(TickCount, 1);
+}
+
+TEST(Fleet, RouteStatisticsListTheRoutesInTheirOrder) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  TMapDescription d = Loop();
+  d.Routes = {Route({0, 4}, 0, 11), Route({0, 4}, 0, 0)};
+  ASSERT_TRUE(w.Load(d));
+  w.M().Routes[0][0].TrumsOut = 2;
+  w.M().Routes[0][0].TrumsPlanned = 3;
+  w.M().Routes[0][11].TrumsOut = 0;
+  w.M().Routes[0][11].TrumsPlanned = 1;
+  std::string text;
+  RouteStatistics(text);
+  EXPECT_EQ(platform::ToUtf8(text), "1 : 2 (3)\r\n1А: 0 (1)\r\nИтого 2 (4)");
+}
+
+TEST(Fleet, LightAndStopListsGiveTheScansResults) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.A[8]})));
+  TMap& listed = w.M();
+  TMap scanned;
+  testing_support::TMapDescription d = MiniCity(c, {c.A[0], c.A[8]});
+  ASSERT_TRUE(testing_support::LoadMapDescription(scanned, d));
+  listed.ListLightsAndStops();
+  std::vector<int16_t> a(listed.RailCount), b(scanned.RailCount);
+  for (int32_t tick = 0; tick < 20000; tick += 7) {
+    const uint32_t seed = platform::RandSeed;
+    listed.UpdateLights(tick, a.data());
+    listed.UpdateStops(tick == 0, 2.0);
+    platform::RandSeed = seed;
+    scanned.UpdateLights(tick, b.data());
+    scanned.UpdateStops(tick == 0, 2.0);
+  }
+  EXPECT_EQ(a, b);
+  for (int32_t i = 0; i < listed.RailCount; ++i) EXPECT_EQ(listed.Rails[i].Load, scanned.Rails[i].Load) << i;
+}
