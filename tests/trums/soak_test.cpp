@@ -11,12 +11,13 @@ namespace {
 
 int32_t SoakSteps() {
   if (const char* s = std::getenv("KANDOR_SOAK_STEPS")) return std::atoi(s);
-  return 20000;  // the full soak: KANDOR_SOAK_STEPS=100000 KANDOR_SOAK_FULL_CITY=1
+  return 100000;
 }
 
+// The full city; KANDOR_SOAK_SMALL_CITY=1 takes a small one for quick runs.
 testing_support::TCityOptions SoakCity() {
-  if (std::getenv("KANDOR_SOAK_FULL_CITY")) return {};
-  return {.RailCount = 30000, .RouteCount = 60, .Seed = 3};
+  if (std::getenv("KANDOR_SOAK_SMALL_CITY")) return {.RailCount = 30000, .RouteCount = 60, .Seed = 3};
+  return {};
 }
 
 }  // namespace
@@ -29,6 +30,11 @@ TEST(Soak, TheSyntheticCityRunsWithItsMarksBalanced) {
   const int32_t steps = SoakSteps();
   int32_t checks = 0;
   for (int32_t i = 0; i < steps; ++i) {
+    // The second half as in a game with every tram in view: the derailment rules judge every step.
+    if (i == steps / 2) {
+      GameRunning = ViewingTrums = true;
+      for (int32_t k = 0; k < TrumCount; ++k) TrumList[k]->Visible = 1;
+    }
     WorldStep();
     if (i % 97 == 0 || i == steps - 1) {
       std::string detail;
