@@ -311,8 +311,7 @@ void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
   DoorRate = 0.8 * 0.8 / 30;
   DoorOpening[0] = DoorOpening[1] = DoorClosing[0] = DoorClosing[1] = 0;
 
-  PackedColour = m.Color < 0 ? platform::Random(1 << 24) : JitterColour(m.Color);
-  Draw.PackedColour = PackedColour;
+  Draw.PackedColour = m.Color < 0 ? platform::Random(1 << 24) : JitterColour(m.Color);
 
   ControllerCommand = 0;
   CmdOpenDoors = CmdCloseDoors = CmdReverse = CmdBell = CmdPark = 0;

@@ -122,7 +122,6 @@ class TTrum {
   uint8_t StopServed = 0;
   double TargetSpeed = 0;
   int32_t StopIndex = 0;
-  int32_t PackedColour = 0;
   uint8_t IndicatorLeft = 0, IndicatorRight = 0, BrakeLights = 0, Headlights = 0;
   uint8_t RouteDigit = 0, RouteSuffix = 0;
   uint8_t Reversed = 0;
@@ -151,7 +150,9 @@ class TTrum {
   double SpeedResistance = 0;
   double DoorFlow = 0;
   double Capacity = 0;
-  TDrawState Draw;  // what the model interpreter reads and keeps while it draws this tram
+  // What the model interpreter reads and keeps while it draws this tram: its colour state, the main
+  // colour (PackedColour), the per-car flags, and a copy of the values above (SyncDrawState).
+  TDrawState Draw;
   // Per car; one spare slot for the car index of the trailing virtual point.
   std::array<double, MaxCars + 1> SwayX{}, SwayXRate{}, SwayY{}, SwayYRate{};
   std::array<double, MaxCars + 1> FrameSwayX{}, FrameSwayY{};
