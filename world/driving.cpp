@@ -106,7 +106,7 @@ void TTrum::Autopilot() {
   AutopilotController = Controller;
 
   const TAxlePoint& front = Axles[1];
-  const TRailInfo* r = InfoOf(front.Rail);
+  const TWalkRail* r = WalkOf(front.Rail);
   if (!r) return;
   const int64_t length = r->Length16;
   if (IsStopRail(front.Rail) && !StopServed) {
@@ -125,7 +125,7 @@ void TTrum::Autopilot() {
 
   const uint8_t choice = ChoiceAt(front.ChoiceCounter);
   if (IsSwitch(*r) && length - r->EntryRun0 >= 25 * Metre16 && length - r->EntryRun1 >= 25 * Metre16 &&
-      (choice == 1 ? r->Next1 : r->Next0) != r->SwitchPos) {
+      (choice == 1 ? r->Next1 : r->Next0) != InfoOf(front.Rail)->SwitchPos) {
     if (BrakeDistance + front.Run > length - Metre16 / 2) Braking();
     CheckParked();
   }
@@ -194,7 +194,7 @@ void TTrum::Reverse() {
 
 void TTrum::UpdateLamps() {
   IndicatorLeft = IndicatorRight = 0;
-  if (const TRailInfo* r = InfoOf(Axles[0].Rail); r && IsSwitch(*r) && State < 4) {
+  if (const TWalkRail* r = WalkOf(Axles[0].Rail); r && IsSwitch(*r) && State < 4) {
     const uint8_t choice = ChoiceAt(Axles[0].ChoiceCounter);
     if (choice == 1) IndicatorRight = 1;
     else if (choice == 0) IndicatorLeft = 1;

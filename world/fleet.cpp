@@ -41,10 +41,35 @@ int32_t LeftRails[MaxTrums];
 std::vector<TWalkRail> WalkRails;
 
 void BuildWalkRails() {
-  WalkRails.assign(Map->RailCount, TWalkRail{-1, -1, -1, 0, 0, 0, 0});
-  for (int32_t i = 0; i < Map->RailCount; ++i)
-    if (const TRailInfo* r = Map->RailInfo[i])
-      WalkRails[i] = {r->Next0, r->Next1, r->ThirdWay, r->Length16, r->EntryRun0, r->EntryRun1, 1};
+  WalkRails.assign(Map->RailCount, TWalkRail{});
+  for (int32_t i = 0; i < Map->RailCount; ++i) {
+    TWalkRail& w = WalkRails[i];
+    const TRail& rail = Map->Rails[i];
+    w.Stop = rail.Flags >= 64;
+    w.Advance = (rail.KindFlags & railAdvance) != 0;
+    w.Param = rail.Param;
+    const TRailInfo* r = Map->RailInfo[i];
+    if (!r) {
+      w.Next0 = w.Next1 = w.ThirdWay = -1;
+      continue;
+    }
+    w.Has = 1;
+    w.Next0 = r->Next0;
+    w.Next1 = r->Next1;
+    w.ThirdWay = r->ThirdWay;
+    w.Length16 = r->Length16;
+    w.EntryRun0 = r->EntryRun0;
+    w.EntryRun1 = r->EntryRun1;
+    w.ContactPoint = r->ContactPoint;
+    int32_t n = 0;
+    while (n < MaxLinks && r->Links[n] >= 0) ++n;
+    if (n <= WalkLinks) {
+      std::copy(r->Links, r->Links + n, w.Links);
+      w.LinkCount = static_cast<int8_t>(n);
+    } else {
+      w.LinkCount = -1;
+    }
+  }
 }
 
 void CreateAllTrams() {

@@ -54,22 +54,36 @@ bool TTrum::AdvanceOverRails(TAxlePoint& point, bool mark) const {
   return passed;
 }
 
+namespace {
+
+// Calls test for each rail linked to rail; false as soon as a test fails.
+template <typename Test>
+bool AllLinks(int32_t rail, Test test) {
+  const TWalkRail* w = WalkOf(rail);
+  if (!w) return true;
+  if (w->LinkCount >= 0) {
+    for (int32_t j = 0; j < w->LinkCount; ++j)
+      if (!test(w->Links[j])) return false;
+    return true;
+  }
+  const TRailInfo* r = InfoOf(rail);
+  for (int32_t j = 0; j < MaxLinks && r->Links[j] >= 0; ++j)
+    if (!test(r->Links[j])) return false;
+  return true;
+}
+
+}  // namespace
+
 bool RailIsFree(int32_t rail) {
   if (OccupancyOf(rail) != 0) return false;
-  const TRailInfo* r = InfoOf(rail);
-  if (!r) return true;
-  for (int32_t j = 0; j < MaxLinks && r->Links[j] >= 0; ++j)
-    if (OccupancyOf(r->Links[j]) != 0) return false;
-  return true;
+  return AllLinks(rail, [](int32_t link) { return OccupancyOf(link) == 0; });
 }
 
 bool RailIsFreeFor(int32_t rail, int32_t own, uint16_t mask) {
   if (PlayerTram && PlayerTram->Bell)
     for (int32_t i = 0; i <= PlayerTram->AxleCount - 2; ++i)
       if (PlayerTram->Axles[i].Rail == rail) return false;
-  if (const TRailInfo* r = InfoOf(rail))
-    for (int32_t j = 0; j < MaxLinks && r->Links[j] >= 0; ++j)
-      if (r->Links[j] != own && (OccupancyOf(r->Links[j]) & mask) != 0) return false;
+  if (!AllLinks(rail, [&](int32_t link) { return link == own || (OccupancyOf(link) & mask) == 0; })) return false;
   return OccupancyOf(rail) == 0;
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 // Every rail access of the step is checked; this catches a record that was never completed.
 bool PointsSound(const TTrum& t) {
-  return t.AxleCount >= 4 && t.AxleCount <= MaxAxlePoints && t.Model[0] && t.Route && InfoOf(t.Axles[1].Rail);
+  return t.AxleCount >= 4 && t.AxleCount <= MaxAxlePoints && t.Model[0] && t.Route && WalkOf(t.Axles[1].Rail);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void TTrum::MoveAxles() {
   else SwitchPulse *= 0.9;
   if (SwitchPulse == 0) {
     SwitchRequest = 0;
-    if (const TRailInfo* r = InfoOf(Axles[1].Rail); r && (IsSwitch(*r) || r->ThirdWay >= 0)) {
+    if (const TWalkRail* r = WalkOf(Axles[1].Rail); r && (IsSwitch(*r) || r->ThirdWay >= 0)) {
       switch (ChoiceAt(Axles[1].ChoiceCounter)) {
         case 0: SwitchRequest = IsSwitch(*r) ? 2 : 1; break;
         case 1: SwitchRequest = IsSwitch(*r) ? 3 : 1; break;
@@ -113,12 +113,12 @@ void TTrum::MoveAxles() {
     }
   }
 
-  if (TRailInfo* r = InfoOf(Axles[1].Rail); r && IsSwitch(*r) && PrevAxles[1].Run <= r->ContactPoint &&
-                                            r->ContactPoint < Axles[1].Run) {
+  if (const TWalkRail* r = WalkOf(Axles[1].Rail); r && IsSwitch(*r) && PrevAxles[1].Run <= r->ContactPoint &&
+                                                  r->ContactPoint < Axles[1].Run) {
     const int64_t length = r->Length16;
     if (length - r->EntryRun0 < 25 * Metre16 || length - r->EntryRun1 < 25 * Metre16 ||
         platform::Random(256) < RailParam(Axles[1].Rail)) {
-      r->SwitchPos = IsPowered() == ElectroLeft ? r->Next0 : r->Next1;
+      InfoOf(Axles[1].Rail)->SwitchPos = IsPowered() == ElectroLeft ? r->Next0 : r->Next1;
       SwitchPulse = 1;
     }
   }
@@ -127,8 +127,9 @@ void TTrum::MoveAxles() {
 }
 
 bool TTrum::PassRailEnd(TAxlePoint& p) {
+  const TWalkRail* w = WalkOf(p.Rail);
+  if (!w || p.Run <= w->Length16) return false;
   TRailInfo* r = InfoOf(p.Rail);
-  if (!r || p.Run <= r->Length16) return false;
   if (!IsSwitch(*r)) {
     if (!InfoOf(r->Next0)) {
       Accident = 6;  // the end of the track: the point stays where it is
@@ -161,8 +162,9 @@ bool TTrum::PassRailEnd(TAxlePoint& p) {
 }
 
 bool TTrum::PassRailEndBack(TAxlePoint& p, bool last) {
+  const TWalkRail* w = WalkOf(p.Rail);
+  if (!w || p.Run <= w->Length16) return false;
   const TRailInfo* r = InfoOf(p.Rail);
-  if (!r || p.Run <= r->Length16) return false;
   const int32_t target = last ? r->FrontSwitchPos : r->SwitchPos;
   if (!InfoOf(target)) return false;  // blocked: the trailing axles stop at a dead end
   p.PrevRail = p.Rail;

@@ -9,14 +9,7 @@
 
 inline bool RailInMap(int32_t rail) { return rail >= 0 && rail < Map->RailCount; }
 inline TRailInfo* InfoOf(int32_t rail) { return RailInMap(rail) ? Map->RailInfo[rail] : nullptr; }
-inline bool IsStopRail(int32_t rail) { return RailInMap(rail) && Map->Rails[rail].Flags >= 64; }
 inline bool IsSwitch(const TRailInfo& info) { return info.Next0 != info.Next1; }
-inline bool AdvanceFlag(int32_t rail) { return RailInMap(rail) && (Map->Rails[rail].KindFlags & railAdvance) != 0; }
-inline uint8_t RailParam(int32_t rail) { return RailInMap(rail) ? Map->Rails[rail].Param : 0; }
-inline int64_t RailLength16(int32_t rail) {
-  const TRailInfo* info = InfoOf(rail);
-  return info ? info->Length16 : 0;
-}
 // Occupancy of a rail; 0 outside the table.
 inline int32_t OccupancyOf(int32_t rail) {
   return rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()) ? Occupancy[rail] : 0;
@@ -25,17 +18,45 @@ inline void AddOccupancy(int32_t rail, int32_t delta) {
   if (rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()))
     Occupancy[rail] = static_cast<int16_t>(Occupancy[rail] + delta);
 }
-// What a walk along the route needs of a rail, packed so that walks stay in the cache: a copy of
-// the static part of the connection records, made when the fleet is created.
-struct TWalkRail {
+// What the step reads of a rail every tick, packed into one cache line per rail so that the walks
+// and checks of a thousand trams stay in the cache: the static part of the connection record and
+// of the rail itself, copied when the fleet is created.
+constexpr int32_t WalkLinks = 6;
+struct alignas(64) TWalkRail {
   int32_t Next0, Next1, ThirdWay;
-  int32_t Length16, EntryRun0, EntryRun1;
-  uint8_t Has;  // the rail has a connection record
+  int32_t Length16, EntryRun0, EntryRun1, ContactPoint;
+  int32_t Links[WalkLinks];  // the first links of the record
+  int8_t LinkCount;          // -1: more links than fit here, read the record
+  uint8_t Has;               // the rail has a connection record
+  uint8_t Stop, Advance, Param;
 };
 extern std::vector<TWalkRail> WalkRails;
-inline const TWalkRail* WalkOf(int32_t rail) {
+// Any rail of the map, or null.
+inline const TWalkRail* RailOf(int32_t rail) {
   if (WalkRails.size() != static_cast<size_t>(Map->RailCount)) BuildWalkRails();
-  return static_cast<uint32_t>(rail) < WalkRails.size() && WalkRails[rail].Has ? &WalkRails[rail] : nullptr;
+  return static_cast<uint32_t>(rail) < WalkRails.size() ? &WalkRails[rail] : nullptr;
+}
+// A rail with a connection record, or null.
+inline const TWalkRail* WalkOf(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w && w->Has ? w : nullptr;
+}
+inline bool IsSwitch(const TWalkRail& w) { return w.Next0 != w.Next1; }
+inline bool IsStopRail(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w && w->Stop;
+}
+inline bool AdvanceFlag(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w && w->Advance;
+}
+inline uint8_t RailParam(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w ? w->Param : 0;
+}
+inline int64_t RailLength16(int32_t rail) {
+  const TWalkRail* w = WalkOf(rail);
+  return w ? w->Length16 : 0;
 }
 
 // A bound for every walk over rails: no walk of a tram passes more rails than the map holds.

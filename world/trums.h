@@ -115,9 +115,6 @@ class TTrum {
   int32_t AxleCount = 0;
   int32_t CarCount = 0;
   int32_t RandomSeed = 0;
-  std::array<TAxlePoint, MaxAxlePoints> Axles{};
-  std::array<TAxlePoint, MaxAxlePoints> PrevAxles{};
-  std::array<int32_t, MaxAxlePoints> AxleSpacing{};
   TAxlePoint ReserveEnd, RearMark, FrontMark;
   uint8_t StopServed = 0;
   double TargetSpeed = 0;
@@ -150,15 +147,9 @@ class TTrum {
   double SpeedResistance = 0;
   double DoorFlow = 0;
   double Capacity = 0;
-  // What the model interpreter reads and keeps while it draws this tram: its colour state, the main
-  // colour (PackedColour), the per-car flags, and a copy of the values above (SyncDrawState).
-  TDrawState Draw;
   // Per car; one spare slot for the car index of the trailing virtual point.
   std::array<double, MaxCars + 1> SwayX{}, SwayXRate{}, SwayY{}, SwayYRate{};
-  std::array<double, MaxCars + 1> FrameSwayX{}, FrameSwayY{};
   uint8_t Visible = 0, FrameVisible = 0;
-  std::array<TFrame, MaxBogies> BogieFrames{}, FrameBogieFrames{};
-  std::array<TFrame, MaxCars + 1> BodyFrames{}, FrameBodyFrames{};
   std::array<uint8_t, MaxAxlePoints> AxleCar{};
   std::array<uint8_t, MaxCars + 1> CarBogie{};
   std::array<uint8_t, MaxCars + 1> CarKind{};
@@ -173,21 +164,31 @@ class TTrum {
   int8_t ScheduleState = 0;
   uint8_t Bell = 0;
   int32_t ParkCounter = 0, FrameParkCounter = 0;
-  double ParkPose[3][6] = {}, FrameParkPose[3][6] = {};
 
   // Kept beside the record's own fields.
   uint32_t Identity = 0;      // fixed for the tram's life
   bool Retired = false;       // a fault stopped the tram for the rest of the run
   bool GeometryStale = true;  // the frames lag behind the axles (refreshed when a view draws)
   uint8_t BoardMark = 0;      // point 1 crossed a stop's boarding mark in this step
-  // The rails a derailed train marked, released exactly as marked even when switches move.
-  std::array<int32_t, MaxDerailedMarks> DerailedMarks{};
   int32_t DerailedMarkCount = 0;
+  // Fields every step reads of every tram lie together above; the axle tables and the rest below.
   // The rails FollowTrack marked: the body marks, then the reservation; releasing takes them from
   // here instead of walking again. A list that overflowed is walked instead.
   std::array<int32_t, MaxMarkedRails> MarkedRails{};
   int32_t BodyMarkCount = 0, ReserveMarkCount = 0;
   bool MarksOverflow = true;
+  std::array<TAxlePoint, MaxAxlePoints> Axles{};
+  std::array<TAxlePoint, MaxAxlePoints> PrevAxles{};
+  std::array<int32_t, MaxAxlePoints> AxleSpacing{};
+  // What the model interpreter reads and keeps while it draws this tram: its colour state, the main
+  // colour (PackedColour), the per-car flags, and a copy of the values above (SyncDrawState).
+  TDrawState Draw;
+  std::array<double, MaxCars + 1> FrameSwayX{}, FrameSwayY{};
+  std::array<TFrame, MaxBogies> BogieFrames{}, FrameBogieFrames{};
+  std::array<TFrame, MaxCars + 1> BodyFrames{}, FrameBodyFrames{};
+  double ParkPose[3][6] = {}, FrameParkPose[3][6] = {};
+  // The rails a derailed train marked, released exactly as marked even when switches move.
+  std::array<int32_t, MaxDerailedMarks> DerailedMarks{};
 
  private:
   void Create(int32_t routeDigit, int32_t routeSuffix, double startTime);
