@@ -244,3 +244,41 @@ TEST(TrumCreation, TramsMadePastSwitchesFollowTheirRoute) {
   EXPECT_GE(active, 4);
 }
 
+
+// ---------------------------------------------------------------- bounds
+
+TEST(TrumBounds, WalksEndOnAdvanceFlagCyclesAndWithoutARoundTrip) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  TMapDescription d = Loop();
+  for (TRail& r : d.Rails) r.KindFlags |= railAdvance;  // a tram may stop nowhere on this loop
+  ASSERT_TRUE(w.Load(d, 2));
+  CreateAllTrams();
+  ASSERT_TRUE(w.Run(300, true));
+  for (int32_t i = 0; i < TrumCount; ++i) EXPECT_FALSE(TrumList[i]->Retired);
+
+  // No round trip: the timetable place is taken as it is, and the walk to it ends.
+  w.M().Routes[0][0].RoundTrip = 0;
+  TTrum t(0, 0, 1e9);
+  EXPECT_FALSE(t.Retired);
+  EXPECT_EQ(t.TickCounter, 1000000000);
+}
+
+TEST(TrumBounds, RunsPastTheRangeOf32BitsOnALongRail) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  // A rail as long as 16.16 metres can say: the network saturates its length at 2^31 - 1.
+  w.M().RailInfo[0]->Length16 = INT32_MAX;
+  BuildWalkRails();
+  TTrum& t = *TrumList[0];
+  TAxlePoint p;
+  p.Rail = p.PrevRail = 0;
+  p.Run = INT32_MAX - 1000;
+  // One step's run takes it past 2^31 without wrapping.
+  p.Run += 40000;
+  EXPECT_TRUE(t.AdvanceOverRails(p, false));
+  EXPECT_EQ(p.Rail, 1);
+  EXPECT_EQ(p.Run, 39000 + int64_t{w.M().RailInfo[0]->EntryRun0});
+}
