@@ -483,3 +483,79 @@ TEST(Fleet, LightAndStopListsGiveTheScansResults) {
   EXPECT_EQ(a, b);
   for (int32_t i = 0; i < listed.RailCount; ++i) EXPECT_EQ(listed.Rails[i].Load, scanned.Rails[i].Load) << i;
 }
+
+// ---------------------------------------------------------------- driving
+
+TEST(Driving, TheComputerKeepsToTheStyleAndTheLimitsAhead) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  const double styles[5][2] = {{20, 0.5}, {30, 0.5}, {40, 0.4}, {999, 0.2}, {999, 0}};  // top speed, slack
+  int32_t checked = 0;
+  bool early = false;
+  int8_t styleAfterStop = 99;
+  for (int i = 0; i < 12000; ++i) {
+    // Much too early on the way to the stop: the driver takes it slowly from there.
+    if (!early && t.Active && t.Axles[1].Rail == 1) {
+      t.Delay = 20000;
+      early = true;
+    }
+    const bool wasServed = t.StopServed;
+    WorldStep();
+    if (early && !wasServed && t.StopServed && styleAfterStop == 99) styleAfterStop = t.ScheduleState;
+    if (!t.Active || t.Speed == 0) continue;
+    const double top = styles[t.ScheduleState + 2][0], keep = 1 - styles[t.ScheduleState + 2][1];
+    const TRailInfo& rear = *w.M().RailInfo[t.RearMark.Rail];
+    EXPECT_LE(t.TargetSpeed, top / 90 + 1e-12);
+    EXPECT_LE(t.TargetSpeed, keep * rear.Limit / 90 + 1e-12);
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(styleAfterStop, -2);
+}
+
+TEST(Driving, RampStatesOfRaisedTrack) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TMap& m = w.M();
+  m.Rails[0].KindFlags = static_cast<uint8_t>((m.Rails[0].KindFlags & 0xF0) | kindRaisedTrack);
+  m.Rails[0].Flags = 3;
+  TTrum& t = *TrumList[0];
+  t.Axles[0].Rail = 0;
+  struct Case { double e; int32_t state; };
+  for (const Case& c : {Case{5, 2}, Case{50, -1}, Case{200, 2}, Case{310, 1}, Case{355, 2}}) {
+    t.Axles[0].Run = static_cast<int64_t>(c.e * 65536);
+    EXPECT_EQ(t.RampState(), c.state) << c.e;
+  }
+  t.Axles[0].Rail = 1;
+  EXPECT_EQ(t.RampState(), 0);
+}
+
+TEST(Fleet, TheUsersTramMovesAfterTheTramAheadOnItsRail) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  TTrum& player = *TrumList[0];
+  TTrum& other = *TrumList[1];
+  PlayerTram = &player;
+  TAxlePoint& q = other.Axles[other.AxleCount - 2];
+  q.Rail = player.Axles[0].Rail;
+  for (int64_t offset : {int64_t{1000}, int64_t{-1000}}) {
+    q.Run = player.Axles[0].Run + offset;
+    TrumsByDelay[0] = &player;
+    TrumsByDelay[1] = &other;
+    BringPlayerTramForward();
+    EXPECT_EQ(TrumsByDelay[0], offset > 0 ? &other : &player) << offset;
+    TrumsByDelay[0] = &other;
+    TrumsByDelay[1] = &player;
+    BringPlayerTramForward();
+    EXPECT_EQ(TrumsByDelay[0], offset > 0 ? &other : &player) << offset;
+  }
+  PlayerTram = nullptr;
+}
