@@ -83,7 +83,8 @@ bool TTrum::IsPowered() const { return Controller > 0.099 || (Controller < -0.09
 
 int32_t TTrum::RampState() const {
   const int32_t rail = Axles[0].Rail;
-  if (!RailInMap(rail) || Map->Rails[rail].Kind() != kindRaisedTrack) return 0;
+  const TWalkRail* w = RailOf(rail);
+  if (!w || !w->Raised || Map->Rails[rail].Kind() != kindRaisedTrack) return 0;
   const TRail& r = Map->Rails[rail];
   const double run = static_cast<double>(Axles[0].Run) / Metre16;
   const double L = RailLength(*Map, rail);

@@ -47,6 +47,7 @@ void BuildWalkRails() {
     const TRail& rail = Map->Rails[i];
     w.Stop = rail.Flags >= 64;
     w.Advance = (rail.KindFlags & railAdvance) != 0;
+    w.Raised = rail.Kind() == kindRaisedTrack;
     w.Param = rail.Param;
     const TRailInfo* r = Map->RailInfo[i];
     if (!r) {
@@ -61,6 +62,8 @@ void BuildWalkRails() {
     w.EntryRun0 = r->EntryRun0;
     w.EntryRun1 = r->EntryRun1;
     w.ContactPoint = r->ContactPoint;
+    w.Limit = r->Limit;
+    w.Approach = r->Approach;
     int32_t n = 0;
     while (n < MaxLinks && r->Links[n] >= 0) ++n;
     if (n <= WalkLinks) {

@@ -195,11 +195,11 @@ bool TTrum::FollowTrack() {
   BodyMarkCount = ReserveMarkCount = 0;
   MarksOverflow = false;
   NoteMark(probe.Rail, 1);
-  if (const TRailInfo* r = InfoOf(probe.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
+  if (const TWalkRail* r = WalkOf(probe.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
   bool reachedA = probe.Rail == pointA.Rail;
   bool reachedFront = probe.Rail == Axles[1].Rail;
   auto approachRule = [&](int32_t rail) {
-    if (const TRailInfo* r = InfoOf(rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
+    if (const TWalkRail* r = WalkOf(rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
   };
   for (int32_t guard = 0; probe.Rail != FrontMark.Rail && guard < WalkBound(); ++guard) {
     if (!reachedA) {

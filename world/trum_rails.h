@@ -21,15 +21,19 @@ inline void AddOccupancy(int32_t rail, int32_t delta) {
 // What the step reads of a rail every tick, packed into one cache line per rail so that the walks
 // and checks of a thousand trams stay in the cache: the static part of the connection record and
 // of the rail itself, copied when the fleet is created.
-constexpr int32_t WalkLinks = 6;
+constexpr int32_t WalkLinks = 4;
 struct alignas(64) TWalkRail {
+  double Limit, Approach;  // km/h
   int32_t Next0, Next1, ThirdWay;
   int32_t Length16, EntryRun0, EntryRun1, ContactPoint;
   int32_t Links[WalkLinks];  // the first links of the record
   int8_t LinkCount;          // -1: more links than fit here, read the record
-  uint8_t Has;               // the rail has a connection record
-  uint8_t Stop, Advance, Param;
+  uint8_t Has : 1;           // the rail has a connection record
+  uint8_t Stop : 1, Advance : 1;
+  uint8_t Raised : 1;  // raised track: the step asks for its ramps
+  uint8_t Param;
 };
+static_assert(sizeof(TWalkRail) == 64);
 extern std::vector<TWalkRail> WalkRails;
 // Any rail of the map, or null.
 inline const TWalkRail* RailOf(int32_t rail) {

@@ -233,8 +233,8 @@ void SortTrams(int32_t lo, int32_t hi);
 void BringPlayerTramForward();
 void MarkOccupiedRails();
 void RouteStatistics(std::string& text);
-// Copies what the walks need of the connection records; CreateAllTrams does it, and whoever
-// changes the records while trams run must do it again.
+// Copies what the step reads every tick of the rails and their connection records; CreateAllTrams
+// does it, and whoever changes rails or records while trams run must do it again.
 void BuildWalkRails();
 // A view about to draw: brings the frames of every visible tram up to its axles.
 void RefreshFleetGeometry();

@@ -524,6 +524,7 @@ TEST(Driving, RampStatesOfRaisedTrack) {
   TMap& m = w.M();
   m.Rails[0].KindFlags = static_cast<uint8_t>((m.Rails[0].KindFlags & 0xF0) | kindRaisedTrack);
   m.Rails[0].Flags = 3;
+  BuildWalkRails();
   TTrum& t = *TrumList[0];
   t.Axles[0].Rail = 0;
   struct Case { double e; int32_t state; };
