@@ -560,3 +560,34 @@ TEST(Fleet, TheUsersTramMovesAfterTheTramAheadOnItsRail) {
   }
   PlayerTram = nullptr;
 }
+
+TEST(Terminus, ChangingCabsWhereTheRouteGoesOnIsOffRoute) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Stop})));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  // The user drives onto the terminal stop and halts there.
+  ASSERT_TRUE(RunUntil(40000, [&] { return t.Axles[1].Rail == c.Stop; }));
+  PlayerTram = &t;
+  t.OnAutopilot = false;
+  t.ControllerCommand = 0.35;
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Axles[t.AxleCount - 2].Rail == c.Stop; }));
+  t.ControllerCommand = -1;
+  t.CmdCloseDoors = 1;
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Speed == 0 && t.PassDoorState == 0; }));
+  ASSERT_EQ(t.Axles[1].Rail, c.Stop);
+  ASSERT_LT(t.State, 4);
+  // Told that the route goes on here, the change of cab takes the tram off its route.
+  const int32_t count = w.M().Routes[0][0].ChoiceCount;
+  ASSERT_GT(count, 1);
+  while (t.ChoiceAt(t.Axles[1].ChoiceCounter) == 2) t.Axles[1].ChoiceCounter = static_cast<uint16_t>((t.Axles[1].ChoiceCounter + 1) % count);
+  t.CmdReverse = 1;
+  WorldStep();
+  EXPECT_EQ(t.Reversed, 1);
+  EXPECT_EQ(t.State, 4);
+  EXPECT_EQ(t.Axles[1].Rail, c.Twin);
+  EXPECT_EQ(t.CmdReverse, 0) << "the command is consumed";
+  ASSERT_TRUE(w.Run(200, true));
+}
