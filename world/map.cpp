@@ -107,6 +107,7 @@ void TMap::ClearContents() {
   MarkMode = 0;
   Zoom = 0;
   LightPhase.clear();
+  LightsAndStopsListed = false;
 }
 
 void TMap::New() {
@@ -117,6 +118,7 @@ void TMap::New() {
 
 void TMap::TruncateRails(int32_t n) {
   n = std::clamp(n, 0, MaxRails);
+  LightsAndStopsListed = false;
   if (n < RailCount) {
     for (auto& digit : Routes)
       for (auto& route : digit) {
@@ -135,6 +137,7 @@ void TMap::TruncateRails(int32_t n) {
 }
 
 void TMap::RemoveRails() {
+  LightsAndStopsListed = false;
   std::vector<int32_t> newIndex(RailCount);
   int32_t kept = 0;
   for (int32_t i = 0; i < RailCount; ++i) {

@@ -132,6 +132,13 @@ class TMap {
   // dayAngle: 0 at midnight, pi at noon.
   void UpdateStops(bool initial, double dayAngle);
   void ClearStops();
+  // Lists the light and stop rails once, so that the world step need not scan every rail; any change
+  // to the rail table drops the lists and the scans run again until the next listing.
+  void ListLightsAndStops();
+
+  // The map's models (world/map_models.cpp). statusText, when given, receives the progress texts.
+  void LoadModels(const std::function<void(const std::string& text)>& statusText = {});
+  void RemoveMissingObjects();
   // One past the highest type index with a name: older maps can leave holes in the type table, so
   // loops over the types go this far rather than to TypeCount.
   int32_t TypeEnd() const;
@@ -165,6 +172,8 @@ class TMap {
   std::vector<TRail> Rails;
   // Phase counters of the traffic lights, by rail: Load is a byte, and red + green may exceed 255 s.
   std::vector<int32_t> LightPhase;
+  bool LightsAndStopsListed = false;
+  std::vector<int32_t> LightRails, StopRails;
 
  private:
   void ClearContents();  // New without touching FileName and MapFolder

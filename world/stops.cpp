@@ -106,7 +106,9 @@ void TMap::UpdateLights(int32_t tickCount, int16_t* occupancy) {
   const int32_t second = platform::RoundToInt(tickCount / 25.0);
   if (second == LightSecond) return;
   if (LightPhase.size() < static_cast<size_t>(MaxRails)) LightPhase.assign(MaxRails, 0);
-  for (int32_t i = 0; i < RailCount; ++i) {
+  const int32_t n = LightsAndStopsListed ? static_cast<int32_t>(LightRails.size()) : RailCount;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = LightsAndStopsListed ? LightRails[k] : k;
     TRail& light = Rails[i];
     if (light.Kind() != kindTrafficLight) continue;
     int32_t& phase = LightPhase[i];
@@ -120,6 +122,16 @@ void TMap::UpdateLights(int32_t tickCount, int16_t* occupancy) {
 }
 
 // ---------------------------------------------------------------- passengers at stops
+
+void TMap::ListLightsAndStops() {
+  LightRails.clear();
+  StopRails.clear();
+  for (int32_t i = 0; i < RailCount; ++i) {
+    if (Rails[i].Kind() == kindTrafficLight) LightRails.push_back(i);
+    if (IsStop(Rails[i])) StopRails.push_back(i);
+  }
+  LightsAndStopsListed = true;
+}
 
 void TMap::ClearStops() {
   for (int32_t i = 0; i < RailCount; ++i)
@@ -135,8 +147,9 @@ void TMap::UpdateStops(bool initial, double dayAngle) {
   else if (platform::Random(50 << shift) == 0)
     add = 1;
   if (add == 0) return;
-  for (int32_t i = 0; i < RailCount; ++i) {
-    TRail& r = Rails[i];
+  const int32_t n = LightsAndStopsListed ? static_cast<int32_t>(StopRails.size()) : RailCount;
+  for (int32_t k = 0; k < n; ++k) {
+    TRail& r = Rails[LightsAndStopsListed ? StopRails[k] : k];
     if (IsStop(r) && r.Load < 255) r.Load = static_cast<uint8_t>(std::min(r.Load + add, 255));
   }
 }

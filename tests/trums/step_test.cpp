@@ -1,0 +1,593 @@
+// The tram step and the world step: switches, the accident rules, lights, ramps, stops, the change of
+// cab at a terminus, faults, and the fleet's own services.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/trums/trum_world.h"
+
+using namespace trum_tests;
+using network_fixtures::AddPath;
+using network_fixtures::ChamferedSquare;
+using network_fixtures::MakeMiniCity;
+using network_fixtures::TMiniCity;
+
+namespace {
+
+TRouteDescription Route(std::vector<int32_t> waypoints, int digit = 0, int suffix = 0) {
+  TRouteDescription r;
+  r.Digit = digit;
+  r.Suffix = suffix;
+  r.Waypoints = std::move(waypoints);
+  r.Allowed = {0};
+  r.Interval = 5;
+  return r;
+}
+
+TMapDescription Loop(int32_t stopFlags = 0x40 | 63) {
+  TMapDescription d;
+  AddPath(d.Rails, ChamferedSquare(1000, 1000, 400), true, kindTrack, 200);
+  d.Rails[2].Flags = static_cast<uint8_t>(stopFlags);
+  d.Types = {{0, "T"}};
+  d.Routes = {Route({0, 4})};
+  return d;
+}
+
+TMapDescription MiniCity(const TMiniCity& c, std::vector<int32_t> waypoints) {
+  TMapDescription d;
+  d.Rails = c.Rails;
+  d.Types = {{0, "T"}};
+  d.Routes = {Route(std::move(waypoints))};
+  return d;
+}
+
+template <typename Pred>
+bool RunUntil(int32_t steps, Pred pred) {
+  for (int32_t i = 0; i < steps; ++i) {
+    WorldStep();
+    if (pred()) return true;
+  }
+  return false;
+}
+
+// The first tram, out on the line, made the user's tram in a running game and driven by hand.
+TTrum& Player() {
+  EXPECT_TRUE(RunUntil(3000, [] { return TrumList[0]->Active != 0; }));
+  TTrum& t = *TrumList[0];
+  PlayerTram = &t;
+  t.Viewed = 1;
+  t.OnAutopilot = false;
+  GameRunning = ViewingTrums = true;
+  return t;
+}
+
+// Holds the player's speed (metres a tick, by the place of point 1) until an accident or the steps run out.
+// With wanted, goes on past other accidents until that one (a later rule may raise the code).
+template <typename SpeedOf>
+uint8_t DriveUntilAccident(TTrum& t, int32_t steps, SpeedOf speedOf, uint8_t wanted = 0) {
+  for (int32_t i = 0; i < steps && (wanted ? t.Accident != wanted : t.Accident == 0); ++i) {
+    t.Speed = speedOf(t.Axles[1]);
+    WorldStep();
+  }
+  return t.Accident;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- placing
+
+TEST(Placing, RaisedTrackRampsAndStraightJoins) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  TMap& m = w.M();
+  // Rail 0, 360 m, made raised track with ramps at both ends.
+  m.Rails[0].KindFlags = static_cast<uint8_t>((m.Rails[0].KindFlags & 0xF0) | kindRaisedTrack);
+  m.Rails[0].Flags = 3;
+  const double length = m.RailInfo[0]->Length16 / 65536.0 + m.RailInfo[0]->Fillet;
+  ASSERT_NEAR(length, 360, 1e-3);
+  TTrum probe;
+  TAxlePoint p;
+  p.Rail = p.PrevRail = 0;
+  struct Case { double e, z; };
+  for (const Case& k : {Case{5, 0}, Case{10, 0}, Case{60, 2}, Case{159, 5.96}, Case{200, 6}, Case{length - 60, 2},
+                        Case{length - 5, 0}}) {
+    p.Run = static_cast<int64_t>(k.e * 65536);
+    probe.PlacePoint(p);
+    EXPECT_NEAR(p.Z, k.z, 1e-3) << k.e;
+  }
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w2;
+  w2.WriteType("T", kPlainType);
+  ASSERT_TRUE(w2.Load(MiniCity(c, {c.A[0], c.A[6]})));
+  // Two rails in one straight line: the point lies on the straight even inside the fillet.
+  TAxlePoint q;
+  q.PrevRail = c.A[0];
+  q.Rail = c.A[1];
+  q.Run = 0;
+  probe.PlacePoint(q);
+  EXPECT_NEAR(q.X, w2.M().Rails[c.A[1]].X1, 1e-9);
+  EXPECT_NEAR(q.Y, w2.M().Rails[c.A[1]].Y1, 1e-9);
+  // Coincident frame points give a level frame, not NaN.
+  TFrame f;
+  MakeFrame({1, 2, 3}, {1, 2, 3}, f, 0.5);
+  EXPECT_TRUE(std::isfinite(f.DirX) && std::isfinite(f.Horiz) && std::isfinite(f.Vert));
+}
+
+// ---------------------------------------------------------------- accidents
+
+TEST(Accidents, DeadEndStopsTheFrontAndTheTrailingAxles) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = Player();
+  // The rail ahead of the tram loses its successor: a dead end.
+  const int32_t end = t.Axles[1].Rail;
+  w.M().RailInfo[end]->Next0 = w.M().RailInfo[end]->Next1 = nextNone;
+  w.M().RailInfo[end]->SwitchPos = w.M().RailInfo[end]->FrontSwitchPos = nextNone;
+  BuildWalkRails();
+  t.ControllerCommand = 1;
+  for (int i = 0; i < 2000; ++i) {
+    WorldStep();
+    for (int32_t k = 0; k < t.AxleCount; ++k) ASSERT_GE(t.Axles[k].Rail, 0) << "step " << i;
+    ASSERT_TRUE(TTrumWorld::OccupancyAgrees()) << i;
+  }
+  EXPECT_EQ(t.Accident, 6);
+  EXPECT_EQ(t.Axles[1].Rail, end);
+  for (int32_t k = 1; k < t.AxleCount; ++k) EXPECT_EQ(t.Axles[k].Rail, end) << k;
+  EXPECT_EQ(AccidentMessages[6], platform::FromUtf8("Авария! Конец пути, сход с рельс."));
+}
+
+TEST(Accidents, OverspeedOnSwitchesAndMerges) {
+  const TMiniCity c = MakeMiniCity();
+  // Through the bypass, crossing loop C on the far side: at 27 km/h the first switch derails the
+  // tram (2); at 36 km/h over a merge only, the converging switch does (3), after the curve into the
+  // merge has given its 1.
+  struct Case { double fast; bool onlyAtMerge; uint8_t accident; };
+  for (const Case& k : {Case{0.3, false, 2}, Case{0.4, true, 3}}) {
+    TTrumWorld w;
+    w.WriteType("T", kPlainType);
+    ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Bypass + 1, c.A[8]})));
+    CreateAllTrams();
+    TTrum& t = Player();
+    // Elsewhere below 15 km/h, which no rule minds.
+    const uint8_t got = DriveUntilAccident(t, 40000, [&](const TAxlePoint& front) {
+      if (!k.onlyAtMerge) return k.fast;
+      return front.Rail == c.A[2] || front.Rail == c.Bypass + 2 ? k.fast : 0.16;
+    }, k.accident);
+    EXPECT_EQ(got, k.accident) << k.fast;
+  }
+}
+
+TEST(Accidents, CrossingsDerailOnlyTheUsersTram) {
+  const TMiniCity c = MakeMiniCity();
+  for (bool viewed : {true, false}) {
+    TTrumWorld w;
+    w.WriteType("T", kPlainType);
+    ASSERT_TRUE(w.Load(MiniCity(c, {c.C0, c.C0 + 4})));
+    CreateAllTrams();
+    TTrum& t = Player();
+    t.Viewed = viewed;
+    int32_t crossings = 0;
+    for (int i = 0; i < 40000 && t.Accident == 0; ++i) {
+      // 36 km/h, above the crossing's 30, on the straight of C that crosses loops A and B.
+      t.Speed = t.Axles[1].Rail == c.C0 && t.Axles[1].Run > 30 * 65536 ? 0.4 : 0.16;
+      WorldStep();
+      for (int32_t k = 1; k < t.AxleCount - 1; ++k) crossings += t.Axles[k].Silent;
+    }
+    EXPECT_GT(crossings, 0);
+    EXPECT_EQ(t.Accident, viewed ? 4 : 0) << viewed;
+  }
+}
+
+TEST(Accidents, TheUserRunsIntoAStandingTram) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  TTrum& standing = *TrumList[1];
+  standing.Traction = 0;  // it will not move again
+  TTrum& t = Player();
+  EXPECT_EQ(DriveUntilAccident(t, 40000, [](const TAxlePoint&) { return 0.16; }), 5);
+  // Out of view, the standing tram never collides.
+  EXPECT_TRUE(t.CheckCollision(0) == false);
+  standing.Visible = 0;
+  EXPECT_TRUE(t.CheckCollision(0));
+}
+
+TEST(Accidents, ASwitchThrownUnderAStandingTrainDerailsTheMiddleAxles) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", std::string(kPlainType) + "Arrangement W-W\n");
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.A[8]})));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  // Until the front is past the switch at the end of A0 and the rear still before it.
+  ASSERT_TRUE(RunUntil(40000, [&] { return t.Axles[1].Rail == c.A[1] && t.Axles[t.AxleCount - 2].Rail == c.A[0]; }));
+  TRailInfo& sw = *w.M().RailInfo[c.A[0]];
+  ASSERT_EQ(sw.SwitchPos, c.A[1]);
+  sw.SwitchPos = sw.Next0 == c.A[1] ? sw.Next1 : sw.Next0;  // thrown by hand under the train
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Accident != 0; }));
+  EXPECT_EQ(t.Accident, 7);
+  // Pushed on by hand, the last point still follows the way the front took.
+  t.OnAutopilot = false;
+  for (int i = 0; i < 3000 && t.Axles[t.AxleCount - 1].Rail == c.A[0]; ++i) {
+    t.Speed = 0.1;
+    WorldStep();
+  }
+  EXPECT_EQ(t.Axles[t.AxleCount - 1].Rail, c.A[1]) << "the last point follows the front";
+}
+
+// ---------------------------------------------------------------- switches and lights
+
+TEST(Switches, TramsThrowSwitchesTheirWayByCurrentUnderEitherRule) {
+  const TMiniCity c = MakeMiniCity();
+  for (bool electroLeft : {false, true}) {
+    TTrumWorld w;
+    w.WriteType("T", kPlainType);
+    ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Bypass + 1, c.A[8]})));
+    ElectroLeft = electroLeft;
+    CreateAllTrams();
+    TTrum& t = *TrumList[0];
+    TRailInfo& sw = *w.M().RailInfo[c.A[0]];
+    const int32_t other = sw.Next0 == c.Bypass ? sw.Next1 : sw.Next0;
+    int32_t throws = 0;
+    for (int i = 0; i < 12000; ++i) {
+      if (Occupancy[c.A[0]] == 0) sw.SwitchPos = other;  // set against the route before every pass
+      WorldStep();
+      if (t.SwitchPulse == 1 && t.Axles[1].Rail == c.A[0]) {
+        ++throws;
+        EXPECT_EQ(sw.SwitchPos, c.Bypass) << electroLeft;
+      }
+      ASSERT_LT(t.State, 4) << electroLeft << " step " << i;
+    }
+    EXPECT_GT(throws, 0) << electroLeft;
+    EXPECT_GT(t.TripDistance, 2000);
+  }
+  ElectroLeft = false;
+}
+
+TEST(Switches, TheDriverThrowsASwitchByHand) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Bypass + 1, c.A[8]})));
+  w.M().Rails[c.A[0]].Param = 0;  // never thrown by a passing tram
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  TRailInfo& sw = *w.M().RailInfo[c.A[0]];
+  const int32_t other = sw.Next0 == c.Bypass ? sw.Next1 : sw.Next0;
+  sw.SwitchPos = other;
+  int32_t flippedAt = -1, startedAt = -1;
+  double driverDoor = 0;
+  for (int i = 0; i < 30000 && flippedAt < 0; ++i) {
+    WorldStep();
+    if (t.ParkCounter == 2 && startedAt < 0) startedAt = i;
+    driverDoor = std::max(driverDoor, t.DriverDoorState);
+    if (sw.SwitchPos == c.Bypass) {
+      flippedAt = i;
+      EXPECT_EQ(t.ParkCounter, 201);
+      EXPECT_EQ(t.Speed, 0);
+    }
+  }
+  ASSERT_GE(flippedAt, 0);
+  EXPECT_GE(flippedAt - startedAt, 199);
+  EXPECT_GT(driverDoor, 0.5);
+  ASSERT_TRUE(RunUntil(1000, [&] { return t.ParkCounter == 0; }));
+  EXPECT_EQ(t.DriverDoorState, 0);
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Axles[1].Rail == c.Bypass; }));
+  EXPECT_LT(t.State, 4);
+}
+
+TEST(Lights, TramsWaitOnRedAndGoOnGreen) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.A[8]}), 3));
+  CreateAllTrams();
+  int32_t waitsOnRed = 0, passes = 0;
+  int32_t before[MaxTrums] = {};
+  for (int i = 0; i < 30000; ++i) {
+    for (int32_t k = 0; k < TrumCount; ++k) before[k] = TrumList[k]->Axles[1].Rail;
+    WorldStep();
+    const bool red = Occupancy[c.Light] == 256;
+    for (int32_t k = 0; k < TrumCount; ++k) {
+      const TTrum& t = *TrumList[k];
+      if (red && t.Active && t.Speed == 0 && t.Axles[1].Rail == c.A[12]) ++waitsOnRed;
+      if (before[k] == c.A[12] && t.Axles[1].Rail == c.A[0]) {
+        ++passes;
+        EXPECT_FALSE(red && t.Speed < 0.01) << "a standing tram does not start into a red light";
+      }
+    }
+  }
+  EXPECT_GT(waitsOnRed, 0);
+  EXPECT_GT(passes, 3);
+  EXPECT_TRUE(TTrumWorld::OccupancyAgrees());
+}
+
+// ---------------------------------------------------------------- stops, terminus, bell, faults
+
+TEST(Stops, ServingTheLastStopSetsTheNextTimetablePointOneRoundTripOn) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  const TRoute& r = w.M().Routes[0][0];
+  ASSERT_EQ(r.StopCount, 1);
+  bool wasServed = true;
+  int32_t served = 0;
+  for (int i = 0; i < 12000; ++i) {
+    WorldStep();
+    const bool now = t.StopServed && t.Axles[1].Rail == 2;
+    if (now && !wasServed) {
+      ++served;
+      EXPECT_EQ(t.StopIndex, 0);
+      EXPECT_EQ(t.Delay, r.StopTimes[0] + r.RoundTrip - t.TickCounter);
+      EXPECT_GE(t.Passengers, 0);
+      EXPECT_LE(t.Passengers, t.Capacity);
+    }
+    wasServed = t.Axles[1].Rail == 2 ? t.StopServed != 0 : false;
+  }
+  EXPECT_GE(served, 2);
+}
+
+TEST(Stops, ATypeWithoutDoorWidthAndARouteWithoutStopsStillRun) {
+  TTrumWorld w;
+  w.WriteType("T", std::string(kPlainType) + "DoorWidth 0\n");
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  EXPECT_EQ(t.DoorFlow, 0);
+  ASSERT_TRUE(RunUntil(12000, [&] { return t.StopServed && t.Axles[1].Rail == 2; }));
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Axles[1].Rail == 3; })) << "the exchange ends and the tram goes on";
+
+  TTrumWorld w2;
+  w2.WriteType("T", kPlainType);
+  ASSERT_TRUE(w2.Load(Loop()));
+  w2.M().Routes[0][0].StopCount = 0;  // the stops recorded and the map disagree
+  CreateAllTrams();
+  TTrum& u = *TrumList[0];
+  ASSERT_TRUE(RunUntil(12000, [&] { return u.StopServed && u.Axles[1].Rail == 2; }));
+  EXPECT_EQ(u.StopIndex, 0);
+  ASSERT_TRUE(RunUntil(3000, [&] { return u.Axles[1].Rail == 3; }));
+}
+
+TEST(Terminus, TheDriverChangesCabsOnTheReversingTwin) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", std::string(kPlainType) + "DoubleSided\n");
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Stop})));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  int32_t reversals = 0;
+  uint8_t reversed = t.Reversed;
+  for (int i = 0; i < 20000; ++i) {
+    WorldStep();
+    if (t.Reversed != reversed) {
+      ++reversals;
+      reversed = t.Reversed;
+      EXPECT_EQ(t.Axles[1].Rail, c.Twin);
+      for (int32_t k = 1; k < t.AxleCount - 1; ++k) EXPECT_EQ(t.Axles[k].Rail, c.Twin) << k;
+      EXPECT_EQ(t.DriverOffset < 0, t.Reversed != 0) << "driven from the rear cab when reversed";
+    }
+    ASSERT_LT(t.State, 4) << i;
+    ASSERT_EQ(t.Accident, 0);
+  }
+  EXPECT_GE(reversals, 1);
+  EXPECT_TRUE(TTrumWorld::OccupancyAgrees());
+  // A change of cab with an axle on another rail does nothing.
+  for (int32_t k = 1; k < t.AxleCount - 1; ++k) t.Axles[k].Rail = c.Stop;
+  t.Axles[t.AxleCount - 2].Rail = c.Outward;
+  t.Speed = 0;
+  t.PassDoorState = t.DriverDoorState = 0;
+  const uint8_t before = t.Reversed;
+  t.Reverse();
+  EXPECT_EQ(t.Reversed, before);
+  EXPECT_EQ(t.Axles[1].Rail, c.Stop);
+}
+
+TEST(Bell, ABellHeldWhenTheAutopilotTakesOverIsDropped) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Active != 0; }));
+  PlayerTram = &t;
+  t.OnAutopilot = false;
+  t.CmdBell = 1;
+  ASSERT_TRUE(w.Run(5, true));
+  EXPECT_EQ(t.Bell, 1);
+  EXPECT_FALSE(RailIsFreeFor(t.Axles[1].Rail, -1, 0xFFFF)) << "the ringing tram blocks its rails";
+  t.OnAutopilot = true;  // the bell is still held
+  ASSERT_TRUE(w.Run(5, true));
+  EXPECT_EQ(t.Bell, 0);
+  EXPECT_GT(Occupancy[t.Axles[1].Rail], 0) << "the tram marks its rails again";
+  EXPECT_TRUE(TTrumWorld::ReleaseLeavesOnlyLights());
+}
+
+TEST(Faults, AFaultInTheStepIsReportedOnceAndRetiresTheTram) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  (void)platform::TakeReports();
+  TTrum& broken = *TrumList[1];
+  PlayerTram = TrumList[0];
+  broken.Axles[1].Rail = -5;  // nothing a step may index with
+  WorldStep();
+  auto reports = platform::TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].Text.rfind("Error in Trums.TTrum.Move!\r\n", 0), 0u) << reports[0].Text;
+  EXPECT_NE(reports[0].Text.find("\r\nTrum.Name = T."), std::string::npos);
+  EXPECT_TRUE(broken.Retired);
+  EXPECT_FALSE(broken.Active);
+  EXPECT_EQ(PlayerTram->Accident, 8);
+  ASSERT_TRUE(w.Run(100, true));
+  EXPECT_TRUE(platform::TakeReports().empty());
+  EXPECT_TRUE(TTrumWorld::ReleaseLeavesOnlyLights());
+}
+
+// ---------------------------------------------------------------- the fleet's services
+
+TEST(Fleet, DayAngleFollowsTheClock) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  w.Clock.Day = 0.75;  // 18:00:00
+  WorldStep();
+  EXPECT_NEAR(DayAngle, 1.5 * std::numbers::pi, 1e-9);
+  EXPECT_EQ(TickCount, 1);
+}
+
+TEST(Fleet, RouteStatisticsListTheRoutesInTheirOrder) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  TMapDescription d = Loop();
+  d.Routes = {Route({0, 4}, 0, 11), Route({0, 4}, 0, 0)};
+  ASSERT_TRUE(w.Load(d));
+  w.M().Routes[0][0].TrumsOut = 2;
+  w.M().Routes[0][0].TrumsPlanned = 3;
+  w.M().Routes[0][11].TrumsOut = 0;
+  w.M().Routes[0][11].TrumsPlanned = 1;
+  std::string text;
+  RouteStatistics(text);
+  EXPECT_EQ(platform::ToUtf8(text), "1 : 2 (3)\r\n1А: 0 (1)\r\nИтого 2 (4)");
+}
+
+TEST(Fleet, LightAndStopListsGiveTheScansResults) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.A[8]})));
+  TMap& listed = w.M();
+  TMap scanned;
+  testing_support::TMapDescription d = MiniCity(c, {c.A[0], c.A[8]});
+  ASSERT_TRUE(testing_support::LoadMapDescription(scanned, d));
+  listed.ListLightsAndStops();
+  std::vector<int16_t> a(listed.RailCount), b(scanned.RailCount);
+  for (int32_t tick = 0; tick < 20000; tick += 7) {
+    const uint32_t seed = platform::RandSeed;
+    listed.UpdateLights(tick, a.data());
+    listed.UpdateStops(tick == 0, 2.0);
+    platform::RandSeed = seed;
+    scanned.UpdateLights(tick, b.data());
+    scanned.UpdateStops(tick == 0, 2.0);
+  }
+  EXPECT_EQ(a, b);
+  for (int32_t i = 0; i < listed.RailCount; ++i) EXPECT_EQ(listed.Rails[i].Load, scanned.Rails[i].Load) << i;
+}
+
+// ---------------------------------------------------------------- driving
+
+TEST(Driving, TheComputerKeepsToTheStyleAndTheLimitsAhead) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  const double styles[5][2] = {{20, 0.5}, {30, 0.5}, {40, 0.4}, {999, 0.2}, {999, 0}};  // top speed, slack
+  int32_t checked = 0;
+  bool early = false;
+  int8_t styleAfterStop = 99;
+  for (int i = 0; i < 12000; ++i) {
+    // Much too early on the way to the stop: the driver takes it slowly from there.
+    if (!early && t.Active && t.Axles[1].Rail == 1) {
+      t.Delay = 20000;
+      early = true;
+    }
+    const bool wasServed = t.StopServed;
+    WorldStep();
+    if (early && !wasServed && t.StopServed && styleAfterStop == 99) styleAfterStop = t.ScheduleState;
+    if (!t.Active || t.Speed == 0) continue;
+    const double top = styles[t.ScheduleState + 2][0], keep = 1 - styles[t.ScheduleState + 2][1];
+    const TRailInfo& rear = *w.M().RailInfo[t.RearMark.Rail];
+    EXPECT_LE(t.TargetSpeed, top / 90 + 1e-12);
+    EXPECT_LE(t.TargetSpeed, keep * rear.Limit / 90 + 1e-12);
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(styleAfterStop, -2);
+}
+
+TEST(Driving, RampStatesOfRaisedTrack) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TMap& m = w.M();
+  m.Rails[0].KindFlags = static_cast<uint8_t>((m.Rails[0].KindFlags & 0xF0) | kindRaisedTrack);
+  m.Rails[0].Flags = 3;
+  BuildWalkRails();
+  TTrum& t = *TrumList[0];
+  t.Axles[0].Rail = 0;
+  struct Case { double e; int32_t state; };
+  for (const Case& c : {Case{5, 2}, Case{50, -1}, Case{200, 2}, Case{310, 1}, Case{355, 2}}) {
+    t.Axles[0].Run = static_cast<int64_t>(c.e * 65536);
+    EXPECT_EQ(t.RampState(), c.state) << c.e;
+  }
+  t.Axles[0].Rail = 1;
+  EXPECT_EQ(t.RampState(), 0);
+}
+
+TEST(Fleet, TheUsersTramMovesAfterTheTramAheadOnItsRail) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  TTrum& player = *TrumList[0];
+  TTrum& other = *TrumList[1];
+  PlayerTram = &player;
+  TAxlePoint& q = other.Axles[other.AxleCount - 2];
+  q.Rail = player.Axles[0].Rail;
+  for (int64_t offset : {int64_t{1000}, int64_t{-1000}}) {
+    q.Run = player.Axles[0].Run + offset;
+    TrumsByDelay[0] = &player;
+    TrumsByDelay[1] = &other;
+    BringPlayerTramForward();
+    EXPECT_EQ(TrumsByDelay[0], offset > 0 ? &other : &player) << offset;
+    TrumsByDelay[0] = &other;
+    TrumsByDelay[1] = &player;
+    BringPlayerTramForward();
+    EXPECT_EQ(TrumsByDelay[0], offset > 0 ? &other : &player) << offset;
+  }
+  PlayerTram = nullptr;
+}
+
+TEST(Terminus, ChangingCabsWhereTheRouteGoesOnIsOffRoute) {
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.Stop})));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  // The user drives onto the terminal stop and halts there.
+  ASSERT_TRUE(RunUntil(40000, [&] { return t.Axles[1].Rail == c.Stop; }));
+  PlayerTram = &t;
+  t.OnAutopilot = false;
+  t.ControllerCommand = 0.35;
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Axles[t.AxleCount - 2].Rail == c.Stop; }));
+  t.ControllerCommand = -1;
+  t.CmdCloseDoors = 1;
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Speed == 0 && t.PassDoorState == 0; }));
+  ASSERT_EQ(t.Axles[1].Rail, c.Stop);
+  ASSERT_LT(t.State, 4);
+  // Told that the route goes on here, the change of cab takes the tram off its route.
+  const int32_t count = w.M().Routes[0][0].ChoiceCount;
+  ASSERT_GT(count, 1);
+  while (t.ChoiceAt(t.Axles[1].ChoiceCounter) == 2) t.Axles[1].ChoiceCounter = static_cast<uint16_t>((t.Axles[1].ChoiceCounter + 1) % count);
+  t.CmdReverse = 1;
+  WorldStep();
+  EXPECT_EQ(t.Reversed, 1);
+  EXPECT_EQ(t.State, 4);
+  EXPECT_EQ(t.Axles[1].Rail, c.Twin);
+  EXPECT_EQ(t.CmdReverse, 0) << "the command is consumed";
+  ASSERT_TRUE(w.Run(200, true));
+}

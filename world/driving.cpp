@@ -1,0 +1,230 @@
+// Driving: controller notches, the computer driver, the user's commands, doors, the change of cab
+// at a terminus, lamps, and the collision test of the user's tram.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/numeric.h"
+#include "platform/random.h"
+#include "world/dists.h"
+#include "world/network.h"
+#include "world/trum_rails.h"
+#include "world/trums.h"
+
+double TTrum::ControllerValue(int32_t notch) const {
+  // A type without notches on a side still gets one, so it can always drive and brake.
+  const int32_t n = std::max(1, notch >= 0 ? Type().CPositions[0] : Type().CPositions[1]);
+  return std::clamp(notch / (n - 1.0 / 7), -1.0, 1.0);
+}
+
+void TTrum::SetController(double wanted) {
+  if (wanted == 0) {
+    Controller = 0;
+  } else if (wanted > 0) {
+    const int32_t n = std::max(1, Type().CPositions[0]);
+    for (int32_t notch = 1; notch <= n; ++notch) {
+      Controller = ControllerValue(notch);
+      if (Controller >= wanted) break;
+    }
+  } else {
+    const int32_t n = std::max(1, Type().CPositions[1]);
+    for (int32_t notch = -1; notch >= -n; --notch) {
+      Controller = ControllerValue(notch);
+      if (Controller <= wanted) break;
+    }
+  }
+}
+
+void TTrum::Braking() { SetController(-StyleOf(ScheduleState).Brake); }
+
+void TTrum::Control() {
+  if (ParkCounter != 0) return;
+  if (OnAutopilot) Autopilot();
+  else PlayerCommands();
+}
+
+void TTrum::PlayerCommands() {
+  if (ParkCounter != 0) return;
+  Controller = ControllerCommand;
+  if (CmdOpenDoors) OpenDoors();
+  else if (CmdCloseDoors) CloseDoors();
+  if (CmdReverse) Reverse();
+  if (CmdPark) CheckParked();
+  CmdOpenDoors = CmdCloseDoors = CmdReverse = CmdPark = 0;  // one-shot commands are consumed
+}
+
+void TTrum::OpenDoors() {
+  DoorClosing[0] = 0;
+  if (DoorOpening[0]) return;
+  DoorOpening[0] = 1;
+  DoorTarget = std::min((0.9 + 0.2 * platform::Random()) * DoorBase, 0.9);
+  DoorRate = DoorTarget * DoorTarget / 30;
+  if (Type().FullDoors) DoorTarget = 0.9;
+}
+
+void TTrum::CloseDoors() {
+  DoorOpening[0] = 0;
+  DoorClosing[0] = 1;
+}
+
+void TTrum::DoorMotion() {
+  double* states[2] = {&PassDoorState, &DriverDoorState};
+  for (int side = 0; side < 2; ++side) {
+    double& s = *states[side];
+    if (DoorClosing[side]) s = std::max(0.0, s - DoorRate * (Type().FullDoors ? 1 : 3));
+    else if (DoorOpening[side]) s = std::min(DoorTarget, s + DoorRate);
+  }
+}
+
+void TTrum::CheckParked() {
+  if (ParkCounter == 0 && Controller < -0.25 && Speed == 0) ParkCounter = 1;
+}
+
+bool TTrum::IsPowered() const { return Controller > 0.099 || (Controller < -0.099 && Speed > 1.0 / 9); }
+
+int32_t TTrum::RampState() const {
+  const int32_t rail = Axles[0].Rail;
+  const TWalkRail* w = RailOf(rail);
+  if (!w || !w->Raised || Map->Rails[rail].Kind() != kindRaisedTrack) return 0;
+  const TRail& r = Map->Rails[rail];
+  const double run = static_cast<double>(Axles[0].Run) / Metre16;
+  const double L = RailLength(*Map, rail);
+  if ((r.Flags & 2) && L - 160 < run && run < L - 10) return 1;
+  if ((r.Flags & 1) && 10 < run && run < 160) return -1;
+  return 2;
+}
+
+void TTrum::Autopilot() {
+  const TDrivingStyle& style = StyleOf(ScheduleState);
+  if (!Active || State >= 4 || Accident) {
+    Controller = -1;
+    return;
+  }
+  Controller = AutopilotController;
+  if (Speed >= TargetSpeed) Braking();
+  else if (TargetSpeed - (0.392 / 625 + 1.35 * Traction) < Speed) SetController(0);
+  else if (TargetSpeed - 1 / 22.5 > Speed || Speed < 0.01) SetController(style.Traction);
+  if (PassDoorState > 0.11) Braking();
+  AutopilotController = Controller;
+
+  const TAxlePoint& front = Axles[1];
+  const TWalkRail* r = WalkOf(front.Rail);
+  if (!r) return;
+  const int64_t length = r->Length16;
+  if (IsStopRail(front.Rail) && !StopServed) {
+    if (length < BrakeDistance + front.Run) Braking();
+    if (Speed <= style.DoorSpeed / 3.6 / 25 && front.Run >= length - 10 * Metre16) OpenDoors();
+  } else {
+    CloseDoors();
+  }
+
+  const int32_t ramp = RampState();
+  if (ramp == -1 && Controller <= 0) SetController(1);
+  if (ramp == 1) {
+    if (Controller == 0) Braking();
+    if (Controller > 0) SetController(0);
+  }
+
+  const uint8_t choice = ChoiceAt(front.ChoiceCounter);
+  if (IsSwitch(*r) && length - r->EntryRun0 >= 25 * Metre16 && length - r->EntryRun1 >= 25 * Metre16 &&
+      (choice == 1 ? r->Next1 : r->Next0) != InfoOf(front.Rail)->SwitchPos) {
+    if (BrakeDistance + front.Run > length - Metre16 / 2) Braking();
+    CheckParked();
+  }
+
+  if (StopServed && r->ThirdWay >= 0 && choice == 2) {
+    if (BrakeDistance + front.Run >= length) Braking();
+    Reverse();
+  }
+
+  if (IsSwitch(*r)) {
+    const double reach = (Speed + Traction) * Metre16;
+    if (r->ContactPoint - reach <= front.Run && front.Run <= r->ContactPoint) {
+      const bool want = choice == 1;
+      SetController(want == ElectroLeft ? 0 : 0.15);
+    }
+  }
+
+  if (this == PlayerTram)
+    for (int32_t i = 0; i < TrumCount; ++i) {
+      const TTrum* other = TrumList[i];
+      if (!other || other == this || !other->Active) continue;
+      const TAxlePoint& tail = other->Axles[other->AxleCount - 1];
+      if (tail.Rail == Axles[0].Rail && tail.Run > Axles[0].Run) Controller = -1;
+    }
+}
+
+void TTrum::Reverse() {
+  const int32_t q = Axles[1].Rail;
+  const TRailInfo* r = InfoOf(q);
+  if (!r || r->ThirdWay < 0 || !InfoOf(r->ThirdWay) || Speed != 0 || PassDoorState != 0 || DriverDoorState != 0)
+    return;
+  for (int32_t i = 1; i <= AxleCount - 2; ++i)
+    if (Axles[i].Rail != q) return;
+  if (ChoiceAt(Axles[1].ChoiceCounter) != 2) SetState(4);
+
+  const int64_t mirror = platform::RoundToInt64(r->Fillet * Metre16) + r->Length16;
+  std::array<TAxlePoint, MaxAxlePoints> old = Axles;
+  for (int32_t i = 1; i <= AxleCount - 2; ++i) {
+    Axles[i] = old[AxleCount - 1 - i];
+    Axles[i].Rail = Axles[i].PrevRail = r->ThirdWay;
+    Axles[i].Run = mirror - old[AxleCount - 1 - i].Run;
+  }
+  uint16_t counter = Axles[1].ChoiceCounter;
+  if (Route->ChoiceCount > 0) counter = static_cast<uint16_t>((counter + 1) % Route->ChoiceCount);
+  for (int32_t i = 1; i <= AxleCount - 2; ++i) Axles[i].ChoiceCounter = counter;
+
+  Axles[0] = Axles[1];
+  Axles[0].Run += 1;
+  AdvanceOverRails(Axles[0], true);
+  Axles[AxleCount - 1] = Axles[AxleCount - 2];
+  Axles[AxleCount - 1].Run -= 10 * Metre16;
+
+  Reversed = !Reversed;
+  if (!StopServed) SetState(3);
+  StopServed = Type().Cargo;
+  ForgetExchange();
+  if (q == Route->Waypoints[0]) TickCounter -= Route->RoundTrip;
+  if (Type().DoubleSided) {
+    const TModel& m = Type();
+    ViewedCar = CarCount - ViewedCar - 1;
+    DriverOffset = Reversed ? -(Model[m.CarsPerUnit - 1]->BLen[2] - m.DriverDist[0] - 0.2)
+                            : m.FLen[0] - m.DriverDist[0] - 0.2;
+  }
+  GeometryStale = true;
+}
+
+void TTrum::UpdateLamps() {
+  IndicatorLeft = IndicatorRight = 0;
+  if (const TWalkRail* r = WalkOf(Axles[0].Rail); r && IsSwitch(*r) && State < 4) {
+    const uint8_t choice = ChoiceAt(Axles[0].ChoiceCounter);
+    if (choice == 1) IndicatorRight = 1;
+    else if (choice == 0) IndicatorLeft = 1;
+  }
+  if (PassDoorState > 0.11) {
+    IndicatorLeft = 0;
+    IndicatorRight = 1;
+  }
+  const bool blink = ((TickCounter % 12) + 12) % 12 < 6;
+  if (!blink) IndicatorLeft = IndicatorRight = 0;
+  Headlights = DayLight < LampThreshold;
+  BrakeLights = Controller < -0.09;
+}
+
+bool TTrum::CheckCollision(int32_t index) const {
+  if (index < 0 || index >= TrumCount || !TrumList[index]) return true;
+  const TTrum& me = *TrumList[index];
+  for (int32_t c = 0; c < me.CarCount; ++c) {
+    const TFrame& a = me.BodyFrames[c];
+    for (int32_t t = 0; t < TrumCount; ++t) {
+      const TTrum* other = TrumList[t];
+      if (!other || other == &me || !other->Active || !other->Visible || !other->Model[0]) continue;
+      const double reach = (me.Type().Width + other->Type().Width) / 2;
+      for (int32_t d = 0; d < other->CarCount; ++d) {
+        const TFrame& b = other->BodyFrames[d];
+        if (std::fabs(a.Origin.Z - b.Origin.Z) >= 4) continue;
+        if (Dist2SS(a.P1.X, a.P1.Y, a.P2.X, a.P2.Y, b.P1.X, b.P1.Y, b.P2.X, b.P2.Y) < reach * reach) return false;
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,248 @@
+// The fleet and the world step: every tram of every route created at once, then moved tick by tick
+// in the order of their delays, with the occupancy counters, the lights and the stop loads.
+#include <algorithm>
+#include <utility>
+
+#include "platform/numeric.h"
+#include "platform/random.h"
+#include "platform/text1251.h"
+#include "world/network.h"
+#include "world/trum_rails.h"
+#include "world/trums.h"
+
+TTrum* TrumList[MaxTrums] = {};
+TTrum* TrumsByDelay[MaxTrums] = {};
+int32_t TrumCount = 0;
+int32_t TrumsOut = 0;
+int32_t TrumTotal = 0;
+TTrum* PlayerTram = nullptr;
+std::vector<int16_t> Occupancy;
+bool ElectroLeft = false;
+bool GameRunning = false;
+bool ViewingTrums = false;
+double DayLight = 1;
+int32_t TickCount = 0;
+
+namespace {
+
+bool RouteRuns(const TRoute& route) {
+  return route.PointCount >= 2 && route.AllowedCount > 0 && route.ChoiceCount >= 0 && InfoOf(route.Waypoints[0]);
+}
+
+void PlayerFault() {
+  if (PlayerTram) PlayerTram->Accident = 8;
+}
+
+// Tram positions whose last point changed rail in this step, kept between the steps' phases.
+int32_t LeftRails[MaxTrums];
+
+}  // namespace
+
+std::vector<TWalkRail> WalkRails;
+
+void BuildWalkRails() {
+  WalkRails.assign(Map->RailCount, TWalkRail{});
+  for (int32_t i = 0; i < Map->RailCount; ++i) {
+    TWalkRail& w = WalkRails[i];
+    const TRail& rail = Map->Rails[i];
+    w.Stop = rail.Flags >= 64;
+    w.Advance = (rail.KindFlags & railAdvance) != 0;
+    w.Raised = rail.Kind() == kindRaisedTrack;
+    w.Param = rail.Param;
+    const TRailInfo* r = Map->RailInfo[i];
+    if (!r) {
+      w.Next0 = w.Next1 = w.ThirdWay = -1;
+      continue;
+    }
+    w.Has = 1;
+    w.Next0 = r->Next0;
+    w.Next1 = r->Next1;
+    w.ThirdWay = r->ThirdWay;
+    w.Length16 = r->Length16;
+    w.EntryRun0 = r->EntryRun0;
+    w.EntryRun1 = r->EntryRun1;
+    w.ContactPoint = r->ContactPoint;
+    w.Limit = r->Limit;
+    w.Approach = r->Approach;
+    int32_t n = 0;
+    while (n < MaxLinks && r->Links[n] >= 0) ++n;
+    if (n <= WalkLinks) {
+      std::copy(r->Links, r->Links + n, w.Links);
+      w.LinkCount = static_cast<int8_t>(n);
+    } else {
+      w.LinkCount = -1;
+    }
+  }
+}
+
+void CreateAllTrams() {
+  FreeAllTrams();
+  BuildWalkRails();
+  OnCallDepthExceeded = PlayerFault;
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s = 0; s < RouteSuffixCount; ++s) {
+      TRoute& route = Map->Routes[d][s];
+      if (!RouteRuns(route)) continue;
+      route.TrumsCreated = 0;
+      route.TrumsOut = 0;
+      route.StartOffset = platform::Random(platform::RoundToInt(std::max(route.Interval, 1) * 1500.0));
+      Map->CalcRouteTimes(d, s);
+    }
+  Occupancy.assign(std::max(Map->RailCount, 1), 0);
+  TrumCount = 0;
+  TrumsOut = 0;
+  TickCount = 0;
+  Map->ListLightsAndStops();
+  Map->ClearStops();
+  Map->UpdateStops(true, DayAngle);
+  GameRunning = false;
+  ViewingTrums = false;
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s = 0; s < RouteSuffixCount; ++s) {
+      TRoute& route = Map->Routes[d][s];
+      if (!RouteRuns(route)) continue;
+      const double headway = std::max(route.Interval, 1) * 1500.0;
+      for (int32_t a = 0; a < route.TrumsPlanned && TrumCount < MaxTrums; ++a) {
+        TTrum* t = new TTrum(d, s, route.StartOffset + a * headway);
+        TrumList[TrumCount] = TrumsByDelay[TrumCount] = t;
+        t->BoardNumber = ++TrumCount;
+      }
+    }
+}
+
+void FreeAllTrams() {
+  for (int32_t i = 0; i < TrumCount; ++i) {
+    if (TrumList[i] == PlayerTram) PlayerTram = nullptr;
+    delete TrumList[i];
+    TrumList[i] = TrumsByDelay[i] = nullptr;
+  }
+  TrumCount = 0;
+  Occupancy.clear();
+}
+
+namespace {
+
+// The delays beside the trams while sorting, so the sort reads no tram record.
+int32_t SortKeys[MaxTrums];
+
+void SortByKeys(int32_t lo, int32_t hi) {
+  const int32_t pivot = SortKeys[lo + platform::Random(hi - lo + 1)];
+  int32_t i = lo, j = hi;
+  do {
+    while (SortKeys[i] < pivot) ++i;
+    while (pivot < SortKeys[j]) --j;
+    if (i <= j) {
+      std::swap(TrumsByDelay[i], TrumsByDelay[j]);
+      std::swap(SortKeys[i], SortKeys[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) SortByKeys(lo, j);
+  if (i < hi) SortByKeys(i, hi);
+}
+
+}  // namespace
+
+void SortTrams(int32_t lo, int32_t hi) {
+  if (lo < 0 || hi >= TrumCount || lo > hi) return;
+  for (int32_t i = lo; i <= hi; ++i) SortKeys[i] = TrumsByDelay[i]->Delay;
+  SortByKeys(lo, hi);
+}
+
+void BringPlayerTramForward() {
+  if (!PlayerTram) return;
+  int32_t p = 0;
+  for (int32_t i = 0; i < TrumCount; ++i)
+    if (TrumsByDelay[i] == PlayerTram) p = i;
+  const TAxlePoint& front = PlayerTram->Axles[0];
+  for (int32_t round = 0; round <= TrumCount; ++round) {
+    bool swapped = false;
+    bool passed = false;
+    for (int32_t i = 0; i < TrumCount; ++i) {
+      TTrum* t = TrumsByDelay[i];
+      if (t == PlayerTram) {
+        passed = true;
+        continue;
+      }
+      if (!t->Active || t->AxleCount < 2) continue;
+      const TAxlePoint& q = t->Axles[t->AxleCount - 2];
+      if (q.Rail == front.Rail && (q.Run > front.Run) == passed) {
+        std::swap(TrumsByDelay[i], TrumsByDelay[p]);
+        p = i;
+        swapped = true;
+        break;
+      }
+    }
+    if (!swapped) return;
+  }
+}
+
+void WorldStep() {
+  DayAngle = DayAngleOfClock();
+  if (TrumCount > 0) SortTrams(0, TrumCount - 1);
+  BringPlayerTramForward();
+  for (int32_t i = 0; i < TrumCount; ++i) {
+    TTrum* t = TrumsByDelay[i];
+    if (t->Active && t->State < 4) t->ReleaseRails(true);  // a retired tram is never Active
+  }
+  for (int32_t i = 0; i < TrumCount; ++i) {
+    TTrum* t = TrumsByDelay[i];
+    if (!t->Active) t->SaveAndAdvance();
+  }
+  for (int32_t i = 0; i < TrumCount; ++i) {
+    TTrum* t = TrumsByDelay[i];
+    LeftRails[i] = -1;
+    if (!t->Active) continue;
+    const int32_t before = t->Axles[t->AxleCount - 1].Rail;
+    t->Move();
+    if (t->Axles[t->AxleCount - 1].Rail != before) {
+      AddOccupancy(before, 1);  // still counted while the trams after it move
+      LeftRails[i] = before;
+    }
+  }
+  for (int32_t i = 0; i < TrumCount; ++i)
+    if (LeftRails[i] >= 0) AddOccupancy(LeftRails[i], -1);
+  if (GameRunning && PlayerTram)
+    for (int32_t i = 0; i < TrumCount; ++i)
+      if (TrumList[i] == PlayerTram) {
+        if (!PlayerTram->CheckCollision(i)) PlayerTram->Accident = 5;
+        break;
+      }
+  ++TickCount;
+  Map->UpdateLights(TickCount, Occupancy.empty() ? nullptr : Occupancy.data());
+  Map->UpdateStops(false, DayAngle);
+}
+
+void RefreshFleetGeometry() {
+  for (int32_t i = 0; i < TrumCount; ++i) {
+    TTrum* t = TrumList[i];
+    if (t->Active && t->Visible && t->GeometryStale) t->UpdateGeometry();
+  }
+}
+
+void MarkOccupiedRails() {
+  Map->ClearMarks();
+  for (int32_t i = 0; i < Map->RailCount && i < static_cast<int32_t>(Occupancy.size()); ++i)
+    if (Occupancy[i] != 0) Map->Rails[i].KindFlags |= railMark;
+}
+
+void RouteStatistics(std::string& text) {
+  text.clear();
+  int32_t out = 0, planned = 0;
+  auto line = [&](int32_t d, int32_t s) {
+    const TRoute& r = Map->Routes[d][s];
+    if (r.PointCount < 2) return;
+    text += RouteDigits[d];
+    text += RouteSuffixes[s];
+    text += ": " + std::to_string(r.TrumsOut) + " (" + std::to_string(r.TrumsPlanned) + ")\r\n";
+    out += r.TrumsOut;
+    planned += r.TrumsPlanned;
+  };
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s : {0, 11, 12}) line(d, s);
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s = 1; s <= 10; ++s) line(d, s);
+  for (int32_t d = 0; d < RouteDigitCount; ++d) line(d, 13);
+  text += platform::FromUtf8("Итого ") + std::to_string(out) + " (" + std::to_string(planned) + ")";
+}

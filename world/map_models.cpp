@@ -1,0 +1,163 @@
+// Loading the map's models: every problem becomes one line of ModelErrors and the loading goes on;
+// the whole text is reported once at the end.
+#include "world/map_models.h"
+
+#include <cmath>
+
+#include "models/compiler.h"
+#include "models/folders.h"
+#include "models/library.h"
+#include "platform/files.h"
+#include "platform/report.h"
+#include "platform/text1251.h"
+
+TModel* EnvVest = nullptr;
+TModel* EnvCrow = nullptr;
+TModel* EnvLira = nullptr;
+TModel* EnvStbe = nullptr;
+TModel* EnvStaf = nullptr;
+TModel* EnvSpdt = nullptr;
+
+namespace {
+
+std::string NotFound() { return platform::FromUtf8("Не найдена модель "); }
+
+}  // namespace
+
+void FindModelFolder(const std::string& name, std::string& folder, std::string& path) {
+  path.clear();
+  const std::string mapPath = ProgramFolder + "\\" + MapFolder;
+  for (const platform::TFolderEntry& entry : platform::ListFolder(mapPath)) {
+    if (!entry.IsFolder || entry.Name == "." || entry.Name == "..") continue;
+    folder = entry.Name;
+    const std::string candidate = mapPath + "\\" + entry.Name + "\\" + name + ".md";
+    if (platform::FileExists(candidate)) {
+      path = candidate;
+      return;
+    }
+  }
+}
+
+bool ObjectModelMissing(const TRail& rail) {
+  if (rail.Kind() != kindObject) return false;
+  if (!Map || rail.ObjectModel < 0 || rail.ObjectModel >= static_cast<int32_t>(Map->TypeNames.size())) return true;
+  const std::string& name = Map->TypeNames[rail.ObjectModel];
+  if (name.empty()) return true;
+  const TModel* m = FindModelInstance(name, "*", MapFolder, false, {}, false);
+  return !(m && m->Static);
+}
+
+bool TramTypeUsable(const TModel& m, std::string* why) {
+  auto fail = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  const auto n = static_cast<int32_t>(m.Arrangement.size());
+  if (n < 1 || n > 7 || m.CarsPerUnit != n) return fail("arrangement");
+  int32_t points = 0;
+  for (char c : m.Arrangement) {
+    if (c != '-' && c != 'T' && c != 'V' && c != 'W') return fail("arrangement");
+    points += c == 'W' ? 4 : c == '-' ? 0 : 2;
+  }
+  if (points < 2 || points != m.APerVagon || m.APerVagon > MaxCars * 4) return fail("axles");
+  if (!(m.MaxSpeed > 0) || !std::isfinite(m.MaxSpeed) || !std::isfinite(m.Power)) return fail("speed");
+  for (int k = 0; k < 3; ++k)
+    if (!(m.FLen[k] + m.BLen[k] > 0) || !std::isfinite(m.BogieBasis[k]) || !std::isfinite(m.TrumBasis[k]))
+      return fail("length");
+  return true;
+}
+
+void TMap::LoadModels(const std::function<void(const std::string& text)>& statusText) {
+  ModelErrors.clear();
+  const int32_t typeEnd = TypeEnd();
+  for (int32_t i = 0; i < typeEnd; ++i) {
+    std::string name = TypeNames[i];
+    if (name.empty()) continue;
+    std::string path;
+    FindModelFolder(name, TypeFolders[i], path);
+    if (statusText) statusText(platform::FromUtf8("Загрузка моделей... (") + name + ")");
+    if (path.empty()) {
+      ModelErrors += NotFound() + name + "\r\n";
+      TypeNames[i].clear();
+      continue;
+    }
+    const std::string folder = path.substr(0, path.rfind('\\') + 1);
+    TModel* model = NewModel();
+    TypeModels[i] = model;
+    LoadModel(path, true, model, false, path + ": ", false);
+    if (model->Static || model->Part) continue;
+    // A tram: its cab and the models of its further cars.
+    const std::string cabPath = folder + model->PanelName + ".md";
+    if (!LoadModel(cabPath, true, NewModel(), false, cabPath + ": ", false)) {
+      ModelErrors += NotFound() + cabPath + "\r\n";
+      TypeNames[i].clear();
+      continue;
+    }
+    std::string extra = name;
+    bool complete = true;
+    for (int32_t n = model->CarsPerUnit - 1; n > 0; --n) {
+      extra = "=" + extra;
+      const std::string extraPath = folder + extra + ".md";
+      if (!LoadModel(extraPath, true, NewModel(), false, extraPath + ": ", false)) {
+        ModelErrors += NotFound() + extra + "\r\n";
+        TypeNames[i].clear();
+        complete = false;
+        break;
+      }
+    }
+    // A type the trams cannot be built from is refused here rather than failing in every tram.
+    std::string why;
+    if (complete && !TramTypeUsable(*model, &why)) {
+      ModelErrors += platform::FromUtf8("Неверные характеристики модели ") + name + " (" + why + ")\r\n";
+      TypeNames[i].clear();
+    }
+  }
+
+  TModel** env[6] = {&EnvVest, &EnvCrow, &EnvLira, &EnvStbe, &EnvStaf, &EnvSpdt};
+  const char* envNames[6] = {"vest", "crow", "lira", "stbe", "staf", "spdt"};
+  for (int k = 0; k < 6; ++k) {
+    *env[k] = FindModel(envNames[k], "Environment", MapFolder, {}, false);
+    if (!*env[k])
+      ModelErrors += " " + NotFound() + MapFolder + "\\" + "environment\\" + envNames[k] + ".md" + "\r\n";
+  }
+
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s = 0; s < RouteSuffixCount; ++s) {
+      TRoute& route = Routes[d][s];
+      if (route.PointCount < 2) continue;
+      auto filter = [&] {
+        for (int32_t t = 0; t < MaxTypes; ++t) {
+          if (!route.Allowed[t]) continue;
+          bool keep = t < static_cast<int32_t>(TypeNames.size()) && !TypeNames[t].empty();
+          if (keep) {
+            const TModel* m = FindModelInstance(TypeNames[t], TypeFolders[t], MapFolder, false, {}, false);
+            keep = m && !m->Static && m->Cargo == (s == 13);
+          }
+          if (!keep) RouteDisallowModel(route, t);
+        }
+      };
+      filter();
+      if (route.AllowedCount == 0) {
+        RouteSetModels(route, 0, MaxTypes - 1);
+        filter();
+      }
+      if (route.AllowedCount == 0) {
+        route.PointCount = 0;
+        route.TrumsPlanned = 0;
+        ModelErrors += platform::FromUtf8("На маршрут ") + RouteDigits[d] + RouteSuffixes[s] +
+                       platform::FromUtf8(" нет подходящих моделей") + "\r\n";
+      }
+    }
+
+  if (!ModelErrors.empty()) platform::PostReport(platform::TReportKind::Error, "Error", ModelErrors);
+}
+
+void TMap::RemoveMissingObjects() {
+  RemoveTest = ObjectModelMissing;
+  RemoveRails();
+  const int32_t typeEnd = std::max<int32_t>(TypeEnd(), 0);
+  for (auto& digit : Routes)
+    for (auto& route : digit)
+      for (int32_t t = 0; t < MaxTypes; ++t)
+        if (t >= typeEnd || TypeNames[t].empty()) RouteDisallowModel(route, t);
+}

@@ -1,0 +1,354 @@
+// The tram step: axles along the rails and over rail ends and switches, switches thrown at their
+// contact points, the accident rules, passengers at stops, the motion, sway and timetable clock.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/numeric.h"
+#include "platform/random.h"
+#include "platform/text1251.h"
+#include "world/dists.h"
+#include "world/network.h"
+#include "world/trum_rails.h"
+#include "world/trums.h"
+
+const std::string AccidentMessages[9] = {
+    platform::FromUtf8("Вагон в порядке"),
+    platform::FromUtf8("Авария! Превышение скорости, сход с рельс."),
+    platform::FromUtf8("Авария! Превышение скорости на расходящейся стрелке, сход с рельс."),
+    platform::FromUtf8("Авария! Превышение скорости на сходящейся стрелке, сход с рельс."),
+    platform::FromUtf8("Авария! Превышение скорости на крестовине, сход с рельс."),
+    platform::FromUtf8("Авария! Столкновение с другим вагоном."),
+    platform::FromUtf8("Авария! Конец пути, сход с рельс."),
+    platform::FromUtf8("Авария! Подсечка на стрелке."),
+    "",
+};
+
+namespace {
+
+// Every rail access of the step is checked; this catches a record that was never completed.
+bool PointsSound(const TTrum& t) {
+  return t.AxleCount >= 4 && t.AxleCount <= MaxAxlePoints && t.Model[0] && t.Route && WalkOf(t.Axles[1].Rail);
+}
+
+}  // namespace
+
+void TTrum::Move() {
+  if (Retired) return;
+  if (!Active) {
+    SaveAndAdvance();
+    if (!Type().Cargo) --Delay;
+    return;
+  }
+  try {
+    if (!PointsSound(*this)) throw std::runtime_error("axle point off the track");
+    ReleaseRails(false);
+    if (!OnAutopilot) Bell = CmdBell;
+    else Bell = 0;  // a bell held when the autopilot took over must not keep the marks off for good
+    MoveAxles();
+    Control();
+    if (ViewingTrums && Visible) {
+      // In a game the accident rules and the collision test read the frames every step; the top view
+      // only draws them, so it refreshes them once per drawn frame (RefreshFleetGeometry).
+      if (GameRunning) UpdateGeometry();
+      else GeometryStale = true;
+    }
+    StopPassengers();
+    if (State >= 4) FollowTrackDerailed();
+    else FollowTrack();
+    DoorMotion();
+    if (Speed >= 0.12222 && PassDoorState > 0.1) SetState(2);
+    if (Speed < 1.0 / 18 && IsStopRail(Axles[1].Rail)) PassengerFlow();
+    if (-Delay > MaxDelay) MaxDelay = -Delay;
+    Dynamics();
+    UpdateLamps();
+    Springs();
+    CountTicks();
+    if (!Type().Cargo) --Delay;
+    ParkingState();
+  } catch (const std::exception& e) {
+    ReportFault("Move", e.what());
+  }
+}
+
+void TTrum::MoveAxles() {
+  const bool wasStop = IsStopRail(Axles[1].Rail);
+  if (SwitchPulse <= 0.01) SwitchPulse = 0;
+  else SwitchPulse *= 0.9;
+  if (SwitchPulse == 0) {
+    SwitchRequest = 0;
+    if (const TWalkRail* r = WalkOf(Axles[1].Rail); r && (IsSwitch(*r) || r->ThirdWay >= 0)) {
+      switch (ChoiceAt(Axles[1].ChoiceCounter)) {
+        case 0: SwitchRequest = IsSwitch(*r) ? 2 : 1; break;
+        case 1: SwitchRequest = IsSwitch(*r) ? 3 : 1; break;
+        case 2: SwitchRequest = 4; break;
+        default: break;
+      }
+    }
+  }
+  if (GameRunning && Visible) CheckDerail();
+
+  const int64_t step = platform::RoundToInt64(Speed * Metre16);
+  TripDistance += Speed;
+  BoardMark = 0;
+  const int32_t last = AxleCount - 1;
+  for (int32_t i = State == 4 ? 1 : 0; i <= last; ++i) {
+    PrevAxles[i] = Axles[i];
+    TAxlePoint& p = Axles[i];
+    p.Run += step;
+    if (i == 0) {
+      AdvanceOverRails(p, false);
+    } else if (i == 1) {
+      if (PassRailEnd(p)) {
+        if (wasStop && !StopServed) SetState(3);
+        StopServed = Type().Cargo;
+        ForgetExchange();
+      }
+      const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
+      if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
+    } else {
+      const int32_t before = p.Rail;
+      if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0])
+        TickCounter -= Route->RoundTrip;
+    }
+  }
+
+  if (const TWalkRail* r = WalkOf(Axles[1].Rail); r && IsSwitch(*r) && PrevAxles[1].Run <= r->ContactPoint &&
+                                                  r->ContactPoint < Axles[1].Run) {
+    const int64_t length = r->Length16;
+    if (length - r->EntryRun0 < 25 * Metre16 || length - r->EntryRun1 < 25 * Metre16 ||
+        platform::Random(256) < RailParam(Axles[1].Rail)) {
+      InfoOf(Axles[1].Rail)->SwitchPos = IsPowered() == ElectroLeft ? r->Next0 : r->Next1;
+      SwitchPulse = 1;
+    }
+  }
+  RearMark = Axles[last];
+  ReserveEnd = Axles[0];
+}
+
+bool TTrum::PassRailEnd(TAxlePoint& p) {
+  const TWalkRail* w = WalkOf(p.Rail);
+  if (!w || p.Run <= w->Length16) return false;
+  TRailInfo* r = InfoOf(p.Rail);
+  if (!IsSwitch(*r)) {
+    if (!InfoOf(r->Next0)) {
+      Accident = 6;  // the end of the track: the point stays where it is
+      return true;
+    }
+    p.PrevRail = p.Rail;
+    p.Run += r->EntryRun0 - r->Length16;
+    p.Rail = r->Next0;
+    r->SwitchPos = r->Next0;
+    if (r->ThirdWay >= 0) {
+      if (ChoiceAt(p.ChoiceCounter) == 2) SetState(4);
+      if (Route->ChoiceCount > 0) p.ChoiceCounter = static_cast<uint16_t>((p.ChoiceCounter + 1) % Route->ChoiceCount);
+    }
+    return true;
+  }
+  if (!InfoOf(r->SwitchPos)) {
+    Accident = 6;
+    return true;
+  }
+  p.PrevRail = p.Rail;
+  p.Run -= r->Length16;
+  r->FrontSwitchPos = r->SwitchPos;
+  const bool toOne = r->SwitchPos == r->Next1;
+  p.Rail = r->SwitchPos;
+  p.Run += toOne ? r->EntryRun1 : r->EntryRun0;
+  const uint8_t choice = ChoiceAt(p.ChoiceCounter);
+  if ((choice == 1) != toOne || choice > 1) SetState(4);
+  if (Route->ChoiceCount > 0) p.ChoiceCounter = static_cast<uint16_t>((p.ChoiceCounter + 1) % Route->ChoiceCount);
+  return true;
+}
+
+bool TTrum::PassRailEndBack(TAxlePoint& p, bool last) {
+  const TWalkRail* w = WalkOf(p.Rail);
+  if (!w || p.Run <= w->Length16) return false;
+  const TRailInfo* r = InfoOf(p.Rail);
+  const int32_t target = last ? r->FrontSwitchPos : r->SwitchPos;
+  if (!InfoOf(target)) return false;  // blocked: the trailing axles stop at a dead end
+  p.PrevRail = p.Rail;
+  p.Run -= r->Length16;
+  if ((IsSwitch(*r) || r->ThirdWay >= 0) && Route->ChoiceCount > 0)
+    p.ChoiceCounter = static_cast<uint16_t>((p.ChoiceCounter + 1) % Route->ChoiceCount);
+  p.Run += target == r->Next1 && IsSwitch(*r) ? r->EntryRun1 : r->EntryRun0;
+  p.Rail = target;
+  if (!last && r->SwitchPos != r->FrontSwitchPos) Accident = 7;
+  return true;
+}
+
+void TTrum::CheckDerail() {
+  uint8_t found = Accident;
+  for (int32_t i = 1; i <= AxleCount - 2; ++i) {
+    const int32_t c = AxleCar[i];
+    const int32_t cPrev = i == 1 ? -1 : AxleCar[i - 1];
+    TAxlePoint& ax = Axles[i];
+    const TAxlePoint& pa = PrevAxles[i];
+    ax.Silent = 0;
+    const TRailInfo* r = InfoOf(ax.Rail);
+    if (!r) continue;
+    for (int32_t j = 0; j < MaxOthers && r->Others[j] >= 0; ++j) {
+      const int32_t a = r->Others[j];
+      const TRailInfo* ra = InfoOf(a);
+      const TRailInfo* prev = InfoOf(ax.PrevRail);
+      const double f = prev ? prev->Fillet * Metre16 : 0;
+      if (ax.PrevRail == a && ax.Rail != pa.Rail) {
+        Jolt(300 - RailParam(a), c, cPrev);
+      } else if (ax.Rail == pa.Rail && pa.Run <= f && f < ax.Run && ax.PrevRail != a && ra &&
+                 (ra->Next0 == ax.Rail || ra->Next1 == ax.Rail)) {
+        if (Speed > 1.0 / 3) found = 3;
+      } else if (r->OtherCrosses[j] && RailInMap(a) &&
+                 (Map->Rails[a].Kind() == kindTrack || Map->Rails[a].Kind() == kindRaisedTrack)) {
+        const TRail& ra2 = Map->Rails[a];
+        if (SegmentsCross(pa.X, pa.Y, ax.X, ax.Y, ra2.X1, ra2.Y1, ra2.X2, ra2.Y2)) {
+          ax.Silent = 1;
+          Jolt(500 - RailParam(a), c, cPrev);
+          if (Viewed && Speed > 1.0 / 3) found = 4;
+        }
+      }
+    }
+    const int32_t param = RailParam(pa.Rail);
+    if (platform::Random(8000) > param + 7900) Jolt(300 - param, c, cPrev);
+    if (i == 1) SwayAmplitude = param >= 153 ? 0 : (153 - param) * SwayFactor / 60 * Speed;
+    if (Speed > (param * 0.3 + 15) / 3.6 / 25) found = 1;
+    if (i % 2 == 0 && Axles[i - 1].Rail != ax.Rail) {
+      const double k = std::fabs(RailsCurveParam(*Map, Axles[i - 1].Rail, ax.Rail));
+      const double R = r->Fillet;
+      if (R > 0 && std::sqrt(k / R) * Speed * 12.5 > 1) found = 1;
+      if (IsSwitch(*r) && Speed > 1.0 / 6) found = 2;
+    }
+    if (Speed <= 1.0 / 6) Accident = 0;
+  }
+  if (found > Accident) Accident = found;
+}
+
+void TTrum::Jolt(double x, int32_t car, int32_t carBefore) {
+  auto shake = [&](int32_t k) {
+    if (k < 0 || k > MaxCars) return;
+    SwayXRate[k] += x * (platform::Random() - 0.5) * 0.0003 * Speed;
+    SwayYRate[k] += x * (platform::Random() - 0.5) * 0.0003 * Speed;
+  };
+  shake(car);
+  if (carBefore + 1 < car) shake(carBefore + 1);
+}
+
+void TTrum::StopPassengers() {
+  if (!BoardMark || Type().Cargo || !RailInMap(Axles[0].Rail)) return;
+  TRail& stop = Map->Rails[Axles[0].Rail];
+  Alighting = platform::Random() * Passengers;
+  if ((stop.Flags >> 6) == 2) {
+    const double r2 = platform::Random();
+    Alighting *= r2 * r2;
+  }
+  const double room = Capacity - Passengers + Alighting;
+  const double r = platform::Random();
+  Boarding = std::min(r * stop.Load * (stop.Flags & 63) / 63, room);
+  stop.Load = static_cast<uint8_t>(std::clamp(platform::RoundToInt(stop.Load * (1 - r)), 0, 255));
+}
+
+void TTrum::PassengerFlow() {
+  if (Type().Cargo) return;
+  const bool open = PassDoorState > 0.1;
+  if (Alighting > 0) {
+    if (open) {
+      // A type without doors exchanges its passengers at once rather than never.
+      const double d = DoorFlow > 0 ? PassDoorState * DoorFlow : Alighting;
+      Passengers -= d;
+      Alighting -= d;
+    }
+  } else if (Boarding >= 0) {
+    if (open) {
+      const double d = DoorFlow > 0 ? PassDoorState * DoorFlow : Boarding + 1;
+      Passengers += d;
+      Boarding -= d;
+      if (Boarding < 0) FinishStop();
+    }
+  }
+}
+
+// A stop's exchange starts afresh: a tram that comes onto a stop past its boarding mark (short
+// rails, the reversing twin of a terminal) then serves it with nobody boarding instead of standing
+// with open doors for ever behind the finished exchange of the stop before.
+void TTrum::ForgetExchange() {
+  Alighting = 0;
+  Boarding = 0;
+}
+
+void TTrum::FinishStop() {
+  const int32_t stops = std::clamp(Route->StopCount, 0, MaxStops);
+  if (!StopServed && stops > 0) {
+    ScheduleState = Delay > 6000 ? -2 : Delay > 3000 ? -1 : Delay > 0 ? 0 : Delay > -3000 ? 1 : 2;
+    if (StopIndex < 0 || StopIndex >= stops) StopIndex = 0;
+    if (Route->StopRails[StopIndex] != Axles[1].Rail)
+      for (int32_t k = 0; k < stops; ++k)
+        if (Route->StopRails[k] == Axles[1].Rail) {
+          StopIndex = k;
+          break;
+        }
+    if (StopIndex + 1 == stops) {
+      Delay = Route->StopTimes[0] + Route->RoundTrip - TickCounter;
+      StopIndex = 0;
+    } else {
+      Delay = Route->StopTimes[StopIndex + 1] - TickCounter;
+      ++StopIndex;
+    }
+  }
+  StopServed = 1;
+  Passengers = std::clamp(Passengers, 0.0, std::max(Capacity, 0.0));
+}
+
+void TTrum::Dynamics() {
+  const double m = 1 / (Passengers * 0.006 + Mass);
+  const double a = Controller;
+  double acc = 0;
+  if (a > 0.099) {
+    const double e = a * Traction;
+    const double top = MaxSpeed * std::max(a, 0.7);
+    acc = Speed <= top ? m * e * (1 - Speed / top) : 0;
+    acc *= Type().SMU ? CarCount : Type().CarsPerUnit;
+  } else if (a < -0.099) {
+    acc = a * 3 / 625;
+  }
+  acc += m * SpeedResistance * Speed + RollResistance - (255 - RailParam(Axles[0].Rail)) * 4e-7;
+  const int32_t ramp = RampState();
+  if (ramp == 1 || ramp == -1) acc += ramp * 0.04 * 9.8 / 625;
+  PrevSpeed = Speed;
+  Speed = std::max(0.0, Speed + acc);
+}
+
+void TTrum::Springs() {
+  for (int32_t c = 0; c < CarCount && c <= MaxCars; ++c) {
+    SwayXRate[c] = SwayXRate[c] * 0.96 - SwayX[c] * 0.02;
+    SwayX[c] += SwayXRate[c];
+    SwayYRate[c] = SwayYRate[c] * 0.96 - SwayY[c] * 0.02;
+    SwayY[c] += SwayYRate[c];
+  }
+}
+
+void TTrum::CountTicks() { TickCounter = std::clamp(TickCounter + 1, -1000000000, 1000000000); }
+
+void TTrum::ParkingState() {
+  const int32_t pc = ParkCounter;
+  TRailInfo* r = InfoOf(Axles[1].Rail);
+  if (pc == 1) {
+    const int64_t left = r ? r->Length16 - Axles[1].Run : 0;
+    if (!r || r->Next0 < 0 || r->Next0 == r->Next1 || left < 3 * Metre16 || left > 7 * Metre16) {
+      ParkCounter = 0;
+      return;
+    }
+  } else if (pc >= 2 && pc <= 24) {
+    DoorOpening[1] = 1;
+    DoorClosing[1] = 0;
+    if (pc == 24 && DriverDoorState != DoorTarget) return;
+  } else if (pc >= 25 && pc <= 374) {
+    if (pc == 200 && r && IsSwitch(*r)) r->SwitchPos = r->SwitchPos == r->Next0 ? r->Next1 : r->Next0;
+  } else if (pc >= 375 && pc <= 399) {
+    DoorOpening[1] = 0;
+    DoorClosing[1] = 1;
+    if (pc == 399 && DriverDoorState != 0) return;
+  } else {
+    ParkCounter = 0;
+    return;
+  }
+  ++ParkCounter;
+}

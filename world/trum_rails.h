@@ -1,0 +1,81 @@
+// Checked access to the rails and their connection records for the tram routines: every index a
+// map or a route supplies is tested before use, so a bad map cannot make a step read out of bounds.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "world/map.h"
+#include "world/trums.h"
+
+inline bool RailInMap(int32_t rail) { return rail >= 0 && rail < Map->RailCount; }
+inline TRailInfo* InfoOf(int32_t rail) { return RailInMap(rail) ? Map->RailInfo[rail] : nullptr; }
+inline bool IsSwitch(const TRailInfo& info) { return info.Next0 != info.Next1; }
+// Occupancy of a rail; 0 outside the table.
+inline int32_t OccupancyOf(int32_t rail) {
+  return rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()) ? Occupancy[rail] : 0;
+}
+inline void AddOccupancy(int32_t rail, int32_t delta) {
+  if (rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()))
+    Occupancy[rail] = static_cast<int16_t>(Occupancy[rail] + delta);
+}
+// What the step reads of a rail every tick, packed into one cache line per rail so that the walks
+// and checks of a thousand trams stay in the cache: the static part of the connection record and
+// of the rail itself, copied when the fleet is created.
+constexpr int32_t WalkLinks = 4;
+struct alignas(64) TWalkRail {
+  double Limit, Approach;  // km/h
+  int32_t Next0, Next1, ThirdWay;
+  int32_t Length16, EntryRun0, EntryRun1, ContactPoint;
+  int32_t Links[WalkLinks];  // the first links of the record
+  int8_t LinkCount;          // -1: more links than fit here, read the record
+  uint8_t Has : 1;           // the rail has a connection record
+  uint8_t Stop : 1, Advance : 1;
+  uint8_t Raised : 1;  // raised track: the step asks for its ramps
+  uint8_t Param;
+};
+static_assert(sizeof(TWalkRail) == 64);
+extern std::vector<TWalkRail> WalkRails;
+// Any rail of the map, or null.
+inline const TWalkRail* RailOf(int32_t rail) {
+  if (WalkRails.size() != static_cast<size_t>(Map->RailCount)) BuildWalkRails();
+  return static_cast<uint32_t>(rail) < WalkRails.size() ? &WalkRails[rail] : nullptr;
+}
+// A rail with a connection record, or null.
+inline const TWalkRail* WalkOf(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w && w->Has ? w : nullptr;
+}
+inline bool IsSwitch(const TWalkRail& w) { return w.Next0 != w.Next1; }
+inline bool IsStopRail(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w && w->Stop;
+}
+inline bool AdvanceFlag(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w && w->Advance;
+}
+inline uint8_t RailParam(int32_t rail) {
+  const TWalkRail* w = RailOf(rail);
+  return w ? w->Param : 0;
+}
+inline int64_t RailLength16(int32_t rail) {
+  const TWalkRail* w = WalkOf(rail);
+  return w ? w->Length16 : 0;
+}
+
+// A bound for every walk over rails: no walk of a tram passes more rails than the map holds.
+inline int32_t WalkBound() { return Map->RailCount + 2; }
+
+// Style values by ScheduleState -2 .. 2.
+struct TDrivingStyle {
+  double Traction, Brake, TopSpeed, Slack, DoorSpeed;
+};
+inline const TDrivingStyle& StyleOf(int8_t scheduleState) {
+  static const TDrivingStyle styles[5] = {
+      {0.35, 0.35, 20, 0.5, 0}, {0.35, 0.35, 30, 0.5, 0}, {0.7, 0.35, 40, 0.4, 2},
+      {1.0, 0.7, 999, 0.2, 5},  {1.0, 0.7, 999, 0, 9}};
+  int32_t i = scheduleState + 2;
+  if (i < 0) i = 0;
+  if (i > 4) i = 4;
+  return styles[i];
+}

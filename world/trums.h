@@ -1,0 +1,244 @@
+// The trams: one record per train (its axle points on the rails, its motion, doors, lamps,
+// passengers, timetable and accident state), their creation on a route, their placing in the world,
+// their track following with the per-rail occupancy counters, the driver (computer or user), the
+// tram step with its accident rules, and the fleet that the world step runs.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "models/draw_state.h"
+#include "models/model.h"
+#include "world/map.h"
+
+constexpr int32_t MaxAxlePoints = 48;  // real axles plus the two virtual end points
+constexpr int32_t MaxRealAxles = 32;   // two per bogie frame
+constexpr int32_t MaxBogies = 16;
+constexpr int32_t MaxTrums = 1024;
+constexpr int32_t MaxDerailedMarks = 128;  // rails a derailed train may hold at once
+constexpr int32_t MaxMarkedRails = 256;    // rails of the body and reservation marks kept for release
+constexpr int32_t Metre16 = 65536;         // one metre in run units (16.16)
+
+struct TAxlePoint {
+  double X = 0, Y = 0, Z = 0;  // map position in metres, height above the ground
+  int32_t Rail = 0;
+  int32_t PrevRail = 0;
+  uint16_t ChoiceCounter = 0;  // index of the route choice of the next switch
+  int64_t Run = 0;             // 16.16 metres from the rail's start; 64 bits: a long rail overflows 32
+  uint8_t Silent = 0;          // ran over a crossing in this step (no click sound)
+};
+
+struct TVec3 {
+  double X = 0, Y = 0, Z = 0;
+};
+
+struct TFrame {
+  TVec3 Origin, P1, P2;
+  double DirX = 1, DirY = 0;  // unit direction in the ground plane
+  double Horiz = 1, Vert = 0;  // cosine and sine of the slope
+};
+
+// The stretch of rails a tram walks: by route choices from a point, or by switch positions.
+class TTrum {
+ public:
+  // A tram on route Map->Routes[digit][suffix], StartTime ticks after the route's start.
+  TTrum(int32_t routeDigit, int32_t routeSuffix, double startTime);
+  // The environment tram of the cab view: every field zero.
+  TTrum();
+
+  void SetState(uint8_t state);
+  // Copies the values that models read into Draw, before a view draws the tram.
+  void SyncDrawState();
+  std::string TypeName() const;
+
+  // Placing.
+  void PlacePoint(TAxlePoint& point) const;
+  void UpdateGeometry();
+
+  // Track following.
+  bool StepOverRail(TAxlePoint& point, bool allowThird) const;
+  bool AdvanceOverRails(TAxlePoint& point, bool mark) const;
+  void ReleaseRails(bool ahead);
+  bool FollowTrack();
+  bool FollowTrackDerailed();
+  void SaveAndAdvance();
+
+  // Driving.
+  double ControllerValue(int32_t notch) const;
+  void SetController(double wanted);
+  void Control();
+  void Autopilot();
+  void PlayerCommands();
+  void OpenDoors();
+  void CloseDoors();
+  void DoorMotion();
+  void CheckParked();
+  bool IsPowered() const;
+  int32_t RampState() const;
+  void Reverse();
+  void UpdateLamps();
+  bool CheckCollision(int32_t index) const;
+
+  // The step.
+  void Move();
+  void MoveAxles();
+  bool PassRailEnd(TAxlePoint& point);
+  bool PassRailEndBack(TAxlePoint& point, bool last);
+  void CheckDerail();
+  void Jolt(double x, int32_t car, int32_t carBefore);
+  void StopPassengers();
+  void PassengerFlow();
+  void Dynamics();
+  void Springs();
+  void CountTicks();
+  void ParkingState();
+
+  // The route choice at a choice counter (255 past the table).
+  uint8_t ChoiceAt(uint16_t counter) const;
+  const TModel& Type() const { return *Model[0]; }
+
+  TModel* PanelModel = nullptr;
+  TModel* Model[7] = {};
+  TModel* BogieModels[3] = {};
+  TModel* ACoupling = nullptr;
+  TModel* CCoupling = nullptr;
+  double DriverOffset = 0;
+  int32_t TickCounter = 0;
+  int32_t Delay = 0;
+  int32_t MaxDelay = 0;
+  TRoute* Route = nullptr;
+  uint8_t State = 0;
+  uint8_t Accident = 0;
+  uint8_t Viewed = 0;
+  uint8_t Active = 0;
+  int32_t AxleCount = 0;
+  int32_t CarCount = 0;
+  int32_t RandomSeed = 0;
+  TAxlePoint ReserveEnd, RearMark, FrontMark;
+  uint8_t StopServed = 0;
+  double TargetSpeed = 0;
+  int32_t StopIndex = 0;
+  uint8_t IndicatorLeft = 0, IndicatorRight = 0, BrakeLights = 0, Headlights = 0;
+  uint8_t RouteDigit = 0, RouteSuffix = 0;
+  uint8_t Reversed = 0;
+  double PassDoorState = 0, DriverDoorState = 0;
+  uint8_t ShowSpeed = 0;
+  double Speed = 0;
+  double Controller = 0;
+  double TripDistance = 0;
+  uint8_t DoorOpening[2] = {0, 0};
+  uint8_t DoorClosing[2] = {0, 0};
+  double SwitchPulse = 0;
+  int32_t SwitchRequest = 0;
+  double AutopilotController = 0;
+  double PrevSpeed = 0;
+  double DoorBase = 0;
+  double DoorRate = 0;
+  double DoorTarget = 0;
+  bool OnAutopilot = false;
+  double LampThreshold = 0;
+  int32_t BoardNumber = 0;
+  int32_t ViewedCar = 0;
+  double ControllerCommand = 0;
+  uint8_t CmdOpenDoors = 0, CmdCloseDoors = 0, CmdReverse = 0, CmdBell = 0, CmdPark = 0;
+  int32_t BrakeDistance = 0;
+  double RollResistance = 0;
+  double SpeedResistance = 0;
+  double DoorFlow = 0;
+  double Capacity = 0;
+  // Per car; one spare slot for the car index of the trailing virtual point.
+  std::array<double, MaxCars + 1> SwayX{}, SwayXRate{}, SwayY{}, SwayYRate{};
+  uint8_t Visible = 0, FrameVisible = 0;
+  std::array<uint8_t, MaxAxlePoints> AxleCar{};
+  std::array<uint8_t, MaxCars + 1> CarBogie{};
+  std::array<uint8_t, MaxCars + 1> CarKind{};
+  double Mass = 0;
+  double Traction = 0;
+  double MaxSpeed = 0;
+  double Passengers = 0;
+  double Alighting = 0;
+  double Boarding = 0;
+  uint8_t FullPower = 0;
+  double SwayAmplitude = 0, SwayFactor = 0, Sway = 0;
+  int8_t ScheduleState = 0;
+  uint8_t Bell = 0;
+  int32_t ParkCounter = 0, FrameParkCounter = 0;
+
+  // Kept beside the record's own fields.
+  uint32_t Identity = 0;      // fixed for the tram's life
+  bool Retired = false;       // a fault stopped the tram for the rest of the run
+  bool GeometryStale = true;  // the frames lag behind the axles (refreshed when a view draws)
+  uint8_t BoardMark = 0;      // point 1 crossed a stop's boarding mark in this step
+  int32_t DerailedMarkCount = 0;
+  // Fields every step reads of every tram lie together above; the axle tables and the rest below.
+  // The rails FollowTrack marked: the body marks, then the reservation; releasing takes them from
+  // here instead of walking again. A list that overflowed is walked instead.
+  std::array<int32_t, MaxMarkedRails> MarkedRails{};
+  int32_t BodyMarkCount = 0, ReserveMarkCount = 0;
+  bool MarksOverflow = true;
+  std::array<TAxlePoint, MaxAxlePoints> Axles{};
+  std::array<TAxlePoint, MaxAxlePoints> PrevAxles{};
+  std::array<int32_t, MaxAxlePoints> AxleSpacing{};
+  // What the model interpreter reads and keeps while it draws this tram: its colour state, the main
+  // colour (PackedColour), the per-car flags, and a copy of the values above (SyncDrawState).
+  TDrawState Draw;
+  std::array<double, MaxCars + 1> FrameSwayX{}, FrameSwayY{};
+  std::array<TFrame, MaxBogies> BogieFrames{}, FrameBogieFrames{};
+  std::array<TFrame, MaxCars + 1> BodyFrames{}, FrameBodyFrames{};
+  double ParkPose[3][6] = {}, FrameParkPose[3][6] = {};
+  // The rails a derailed train marked, released exactly as marked even when switches move.
+  std::array<int32_t, MaxDerailedMarks> DerailedMarks{};
+
+ private:
+  void Create(int32_t routeDigit, int32_t routeSuffix, double startTime);
+  void StopStep(const TAxlePoint& point, int32_t d);
+  void NoteMark(int32_t rail, int32_t amount);  // adds the mark and keeps it for the release
+  void Braking();
+  void FinishStop();
+  void ForgetExchange();
+  void ReportFault(const char* routine, const std::string& text);
+  friend void AddTrumMarks(const TTrum& tram, std::vector<int32_t>& counts);
+};
+
+// Tram services shared by the routines above.
+double RandomVariation(double x, double loadFactor);
+int32_t JitterColour(int32_t colour);
+void MakeFrame(const TVec3& a, const TVec3& b, TFrame& frame, double x);
+TVec3 FramePoint(const TFrame& frame, double d);
+bool RailIsFree(int32_t rail);
+bool RailIsFreeFor(int32_t rail, int32_t own, uint16_t mask);
+
+// The texts of the accident codes 0..8.
+extern const std::string AccidentMessages[9];
+
+// The fleet and the world.
+extern TTrum* TrumList[MaxTrums];
+extern TTrum* TrumsByDelay[MaxTrums];
+extern int32_t TrumCount;
+extern int32_t TrumsOut;
+extern int32_t TrumTotal;
+extern TTrum* PlayerTram;
+extern std::vector<int16_t> Occupancy;  // one counter per rail of Map
+extern bool ElectroLeft;
+extern bool GameRunning;
+extern bool ViewingTrums;
+extern double DayLight;
+extern int32_t TickCount;
+
+void CreateAllTrams();
+void FreeAllTrams();
+void WorldStep();
+void SortTrams(int32_t lo, int32_t hi);
+void BringPlayerTramForward();
+void MarkOccupiedRails();
+void RouteStatistics(std::string& text);
+// Copies what the step reads every tick of the rails and their connection records; CreateAllTrams
+// does it, and whoever changes rails or records while trams run must do it again.
+void BuildWalkRails();
+// A view about to draw: brings the frames of every visible tram up to its axles.
+void RefreshFleetGeometry();
+
+// What every tram's marks add up to, rail by rail (red lights not included): the world keeps
+// Occupancy equal to this plus 256 on each red light.
+void AddTrumMarks(const TTrum& tram, std::vector<int32_t>& counts);
