@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "models/compiler.h"
+#include "platform/random.h"
 #include "tests/trums/trum_world.h"
 
 using namespace trum_tests;
@@ -25,8 +26,10 @@ TTrumWorld& City() {
   return *world;
 }
 
-// Creates n trams and runs the world until every one is out (or a bound is hit).
+// Creates n trams and runs the world until every one is out (or a bound is hit). The world's clock
+// stands still and the generator restarts here, so each run draws the same fleet.
 int32_t StartFleet(int32_t n) {
+  platform::RandSeed = 12345;
   City().PlanTrums(n);
   CreateAllTrams();
   int32_t steps = 0;
