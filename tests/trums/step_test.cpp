@@ -15,42 +15,6 @@ using network_fixtures::TMiniCity;
 
 namespace {
 
-TRouteDescription Route(std::vector<int32_t> waypoints, int digit = 0, int suffix = 0) {
-  TRouteDescription r;
-  r.Digit = digit;
-  r.Suffix = suffix;
-  r.Waypoints = std::move(waypoints);
-  r.Allowed = {0};
-  r.Interval = 5;
-  return r;
-}
-
-TMapDescription Loop(int32_t stopFlags = 0x40 | 63) {
-  TMapDescription d;
-  AddPath(d.Rails, ChamferedSquare(1000, 1000, 400), true, kindTrack, 200);
-  d.Rails[2].Flags = static_cast<uint8_t>(stopFlags);
-  d.Types = {{0, "T"}};
-  d.Routes = {Route({0, 4})};
-  return d;
-}
-
-TMapDescription MiniCity(const TMiniCity& c, std::vector<int32_t> waypoints) {
-  TMapDescription d;
-  d.Rails = c.Rails;
-  d.Types = {{0, "T"}};
-  d.Routes = {Route(std::move(waypoints))};
-  return d;
-}
-
-template <typename Pred>
-bool RunUntil(int32_t steps, Pred pred) {
-  for (int32_t i = 0; i < steps; ++i) {
-    WorldStep();
-    if (pred()) return true;
-  }
-  return false;
-}
-
 // The first tram, out on the line, made the user's tram in a running game and driven by hand.
 TTrum& Player() {
   EXPECT_TRUE(RunUntil(3000, [] { return TrumList[0]->Active != 0; }));

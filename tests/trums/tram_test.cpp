@@ -14,46 +14,7 @@ using network_fixtures::TMiniCity;
 
 namespace {
 
-TRouteDescription Route(std::vector<int32_t> waypoints, int digit = 0, int suffix = 0, uint8_t cars = 1,
-                        uint8_t interval = 5) {
-  TRouteDescription r;
-  r.Digit = digit;
-  r.Suffix = suffix;
-  r.Waypoints = std::move(waypoints);
-  r.Allowed = {0};
-  r.Cars = cars;
-  r.Interval = interval;
-  return r;
-}
-
-TMapDescription Loop(uint8_t cars = 1, int32_t stopFlags = 0x40 | 63) {
-  TMapDescription d;
-  AddPath(d.Rails, ChamferedSquare(1000, 1000, 400), true, kindTrack, 200);
-  d.Rails[2].Flags = static_cast<uint8_t>(stopFlags);
-  d.Types = {{0, "T"}};
-  d.Routes = {Route({0, 4}, 0, 0, cars)};
-  return d;
-}
-
-TMapDescription MiniCity(const TMiniCity& c, std::vector<int32_t> waypoints) {
-  TMapDescription d;
-  d.Rails = c.Rails;
-  d.Types = {{0, "T"}};
-  d.Routes = {Route(std::move(waypoints))};
-  return d;
-}
-
 bool Finite(const TVec3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
-
-// Runs until pred holds (true) or the steps run out (false).
-template <typename Pred>
-bool RunUntil(int32_t steps, Pred pred) {
-  for (int32_t i = 0; i < steps; ++i) {
-    WorldStep();
-    if (pred()) return true;
-  }
-  return false;
-}
 
 }  // namespace
 

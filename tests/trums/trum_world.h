@@ -196,4 +196,46 @@ class TTrumWorld {
   TMap* SavedMap = nullptr;
 };
 
+// A route over the given waypoints that allows type 0, every 5 minutes unless told otherwise.
+inline TRouteDescription Route(std::vector<int32_t> waypoints, int digit = 0, int suffix = 0, uint8_t cars = 1,
+                               uint8_t interval = 5) {
+  TRouteDescription r;
+  r.Digit = digit;
+  r.Suffix = suffix;
+  r.Waypoints = std::move(waypoints);
+  r.Allowed = {0};
+  r.Cars = cars;
+  r.Interval = interval;
+  return r;
+}
+
+// The chamfered 400 m loop at (1000, 1000) with a stop on rail 2, run by route "1" of type "T".
+inline TMapDescription Loop(uint8_t cars = 1, int32_t stopFlags = 0x40 | 63) {
+  TMapDescription d;
+  network_fixtures::AddPath(d.Rails, network_fixtures::ChamferedSquare(1000, 1000, 400), true, kindTrack, 200);
+  d.Rails[2].Flags = static_cast<uint8_t>(stopFlags);
+  d.Types = {{0, "T"}};
+  d.Routes = {Route({0, 4}, 0, 0, cars)};
+  return d;
+}
+
+// The network's mini-city with one route of type "T" over the given waypoints.
+inline TMapDescription MiniCity(const network_fixtures::TMiniCity& c, std::vector<int32_t> waypoints) {
+  TMapDescription d;
+  d.Rails = c.Rails;
+  d.Types = {{0, "T"}};
+  d.Routes = {Route(std::move(waypoints))};
+  return d;
+}
+
+// Steps the world until pred holds (true) or the steps run out (false).
+template <typename Pred>
+bool RunUntil(int32_t steps, Pred pred) {
+  for (int32_t i = 0; i < steps; ++i) {
+    WorldStep();
+    if (pred()) return true;
+  }
+  return false;
+}
+
 }  // namespace trum_tests

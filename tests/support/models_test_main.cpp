@@ -1,3 +1,4 @@
+// The main of every test program that compiles models: the language's tables exist for the whole run.
 #include <gtest/gtest.h>
 
 #include "models/compiler.h"
