@@ -5,8 +5,6 @@
 #include "tests/trums/trum_world.h"
 
 using namespace trum_tests;
-using network_fixtures::AddPath;
-using network_fixtures::ChamferedSquare;
 
 namespace {
 

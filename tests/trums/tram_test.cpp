@@ -7,10 +7,6 @@
 #include "tests/trums/trum_world.h"
 
 using namespace trum_tests;
-using network_fixtures::AddPath;
-using network_fixtures::ChamferedSquare;
-using network_fixtures::MakeMiniCity;
-using network_fixtures::TMiniCity;
 
 namespace {
 

@@ -25,6 +25,10 @@
 
 namespace trum_tests {
 
+using network_fixtures::AddPath;
+using network_fixtures::ChamferedSquare;
+using network_fixtures::MakeMiniCity;
+using network_fixtures::TMiniCity;
 using testing_support::MakeRail;
 using testing_support::TMapDescription;
 using testing_support::TRouteDescription;
