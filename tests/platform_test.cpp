@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,29 @@ TEST(Numeric, ConversionsAreDefinedForEveryInput) {
   EXPECT_EQ(RoundToInt64(nan), 0);
   EXPECT_EQ(RoundToInt64(1e19), std::numeric_limits<int64_t>::max());
   EXPECT_EQ(RoundToInt64(4.5e12 + 0.5), 4500000000000);
+}
+
+// Rounding must not depend on the floating-point rounding mode a library may have left behind, and
+// must agree with the hardware's round-to-nearest-even wherever that mode is set.
+TEST(Numeric, RoundingIsHalfToEvenInEveryRoundingMode) {
+  struct Case { double x; int64_t round; };
+  const Case cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999999999999996, 2},
+                        {0.49999999999999994, 0}, {-7.5000000000000009, -8}, {4503599627370495.5, 4503599627370496},
+                        {4503599627370497.0, 4503599627370497}, {-1e17, -100000000000000000}};
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    for (const auto& c : cases) {
+      volatile double x = c.x;  // read at run time, under the mode just set
+      EXPECT_EQ(RoundToInt64(x), c.round) << c.x << " mode " << mode;
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+  uint32_t seed = 7;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 134775813u + 1u;
+    volatile double x = (static_cast<int32_t>(seed) / 65536.0) * ((i % 7) + 1) / 4;
+    EXPECT_EQ(RoundToInt64(x), static_cast<int64_t>(std::nearbyint(x))) << x;
+  }
 }
 
 // ---------------------------------------------------------------- random generator

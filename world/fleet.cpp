@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/numeric.h"
+#include "platform/prefetch.h"
 #include "platform/random.h"
 #include "platform/text1251.h"
 #include "world/network.h"
@@ -36,9 +37,30 @@ void PlayerFault() {
 // Tram positions whose last point changed rail in this step, kept between the steps' phases.
 int32_t LeftRails[MaxTrums];
 
+// With a thousand trams a step waits on memory: each tram's record and rails were pushed out of the
+// cache by the trams moved before it. They are fetched a few trams ahead, in two stages (the second
+// reads the axle rails the first fetched), so that the waits overlap with the work.
+void PrefetchForMove(int32_t i) {
+  if (i + 4 < TrumCount) {
+    const TTrum* t = TrumsByDelay[i + 4];
+    const char* front = reinterpret_cast<const char*>(t);
+    platform::PrefetchBytes(front, reinterpret_cast<const char*>(t->Axles.data() + 8) - front);
+    platform::PrefetchBytes(t->PrevAxles.data(), 8 * sizeof(TAxlePoint));
+    platform::Prefetch(t->CarSway.data());
+    platform::Prefetch(t->MarkedRails.data());
+  }
+  if (i + 2 < TrumCount) {
+    const TTrum* t = TrumsByDelay[i + 2];
+    for (int32_t k = 0; k < t->AxleCount && k < MaxAxlePoints; ++k)
+      if (const TWalkRail* w = RailOf(t->Axles[k].Rail)) platform::Prefetch(w);
+  }
+}
+
 }  // namespace
 
 std::vector<TWalkRail> WalkRails;
+const TWalkRail* WalkRailData = nullptr;
+uint32_t WalkRailCount = 0;
 
 void BuildWalkRails() {
   WalkRails.assign(Map->RailCount, TWalkRail{});
@@ -73,6 +95,8 @@ void BuildWalkRails() {
       w.LinkCount = -1;
     }
   }
+  WalkRailData = WalkRails.data();
+  WalkRailCount = static_cast<uint32_t>(WalkRails.size());
 }
 
 void CreateAllTrams() {
@@ -179,6 +203,7 @@ void BringPlayerTramForward() {
 }
 
 void WorldStep() {
+  EnsureWalkRails();
   DayAngle = DayAngleOfClock();
   if (TrumCount > 0) SortTrams(0, TrumCount - 1);
   BringPlayerTramForward();
@@ -192,6 +217,7 @@ void WorldStep() {
   }
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];
+    PrefetchForMove(i);
     LeftRails[i] = -1;
     if (!t->Active) continue;
     const int32_t before = t->Axles[t->AxleCount - 1].Rail;

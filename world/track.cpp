@@ -8,7 +8,10 @@
 #include "world/trum_rails.h"
 #include "world/trums.h"
 
-bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const {
+namespace {
+
+// StepOverRail itself, kept inline for the walks that step thousands of times a world step.
+[[gnu::always_inline]] inline bool StepPoint(const TRoute* route, TAxlePoint& point, bool allowThird) {
   const TWalkRail* r = WalkOf(point.Rail);
   if (!r) return false;
   int32_t next;
@@ -21,7 +24,8 @@ bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const {
     point.Run += r->EntryRun0;
     return false;
   }
-  switch (ChoiceAt(point.ChoiceCounter)) {
+  const uint8_t choice = route && point.ChoiceCounter < MaxChoices ? route->Choices[point.ChoiceCounter] : 255;
+  switch (choice) {
     case 0: next = r->Next0; entry = r->EntryRun0; break;
     case 1: next = r->Next1; entry = r->EntryRun1; break;
     case 2:
@@ -35,9 +39,17 @@ bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const {
   point.PrevRail = point.Rail;
   point.Rail = next;
   point.Run += entry;
-  if (Route->ChoiceCount > 0) point.ChoiceCounter = static_cast<uint16_t>((point.ChoiceCounter + 1) % Route->ChoiceCount);
+  if (const int32_t count = route->ChoiceCount; count > 0) {
+    uint32_t counter = point.ChoiceCounter + 1u;
+    if (counter >= static_cast<uint32_t>(count)) counter %= static_cast<uint32_t>(count);
+    point.ChoiceCounter = static_cast<uint16_t>(counter);
+  }
   return false;
 }
+
+}  // namespace
+
+bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const { return StepPoint(Route, point, allowThird); }
 
 bool TTrum::AdvanceOverRails(TAxlePoint& point, bool mark) const {
   bool passed = false;
@@ -79,12 +91,37 @@ bool RailIsFree(int32_t rail) {
   return AllLinks(rail, [](int32_t link) { return OccupancyOf(link) == 0; });
 }
 
+namespace {
+
+// RailIsFreeFor for the masks 0xFFFF (freeForAll) and 0xFF (freeForBody) at once. The answer is a
+// plain conjunction, so the rail's own count, which decides most answers, is read first.
+[[gnu::always_inline]] inline uint8_t Freedom(int32_t rail, int32_t own) {
+  if (OccupancyOf(rail) != 0) return 0;
+  uint8_t free = freeForAll | freeForBody;
+  AllLinks(rail, [&](int32_t link) {
+    if (link == own) return true;
+    const int32_t occupancy = OccupancyOf(link);
+    if (occupancy & 0xFFFF) free &= ~freeForAll;
+    if (occupancy & 0xFF) free &= ~freeForBody;
+    return free != 0;
+  });
+  if (free && PlayerTram && PlayerTram->Bell)
+    for (int32_t i = 0; i <= PlayerTram->AxleCount - 2; ++i)
+      if (PlayerTram->Axles[i].Rail == rail) return 0;
+  return free;
+}
+
+}  // namespace
+
+uint8_t RailFreedom(int32_t rail, int32_t own) { return Freedom(rail, own); }
+
 bool RailIsFreeFor(int32_t rail, int32_t own, uint16_t mask) {
+  if (OccupancyOf(rail) != 0) return false;
+  if (!AllLinks(rail, [&](int32_t link) { return link == own || (OccupancyOf(link) & mask) == 0; })) return false;
   if (PlayerTram && PlayerTram->Bell)
     for (int32_t i = 0; i <= PlayerTram->AxleCount - 2; ++i)
       if (PlayerTram->Axles[i].Rail == rail) return false;
-  if (!AllLinks(rail, [&](int32_t link) { return link == own || (OccupancyOf(link) & mask) == 0; })) return false;
-  return OccupancyOf(rail) == 0;
+  return true;
 }
 
 // The marks of FollowTrack: 1 on every rail from RearMark to FrontMark, 16 on every rail after
@@ -150,70 +187,153 @@ void AddTrumMarks(const TTrum& t, std::vector<int32_t>& counts) {
   WalkTo(t, t.FrontMark, t.ReserveEnd.Rail, [&](int32_t rail) { add(rail, 16); });
 }
 
+namespace {
+
+// The rails ahead of point 0 along the route. The braking point, the reservation's end, the two
+// walks and the reservation marks all follow the same rails from point 0, so each rail is stepped
+// over once and then read from here; past the table's end the walks step on their own.
+struct TPathAhead {
+  static constexpr int32_t Capacity = 64;
+  struct TStep {  // what stepping changes of a point; its position stays that of point 0
+    int64_t Run;
+    int32_t Rail, PrevRail;
+    uint16_t ChoiceCounter;
+  };
+  TStep Steps[Capacity];  // Steps[k + 1] is Steps[k] stepped over its rail; filled as walks go
+  int32_t Count = 0;
+  bool Blocked = false;  // stepping over the last step's rail is blocked
+  void Add(const TAxlePoint& p) { Steps[Count++] = {p.Run, p.Rail, p.PrevRail, p.ChoiceCounter}; }
+};
+
+// A probe on that path: its point and the index of the point in the table.
+struct TPathProbe {
+  TAxlePoint Point;
+  int32_t Index = 0;
+};
+
+// StepOverRail (no third branch) for a probe on the path.
+[[gnu::always_inline]] inline bool StepAlong(const TTrum& t, TPathAhead& path, TPathProbe& probe) {
+  const int32_t next = probe.Index + 1;
+  if (next < path.Count) {
+    const TPathAhead::TStep& s = path.Steps[next];
+    probe.Point.Run = s.Run;
+    probe.Point.Rail = s.Rail;
+    probe.Point.PrevRail = s.PrevRail;
+    probe.Point.ChoiceCounter = s.ChoiceCounter;
+    probe.Index = next;
+    return false;
+  }
+  if (next == path.Count && path.Blocked) return true;
+  if (StepPoint(t.Route, probe.Point, false)) {
+    if (next == path.Count) path.Blocked = true;
+    return true;
+  }
+  probe.Index = next;
+  if (next == path.Count && path.Count < TPathAhead::Capacity) path.Add(probe.Point);
+  return false;
+}
+
+// AdvanceOverRails (no marking) for a probe on the path whose run is `run`: the probe ends on the
+// rail where the run fits, and `run` is the run on that rail.
+[[gnu::always_inline]] inline void AdvanceAlong(const TTrum& t, TPathAhead& path, TPathProbe& probe,
+                                                int64_t& run) {
+  for (int32_t guard = 0; guard < WalkBound(); ++guard) {
+    const TWalkRail* r = WalkOf(probe.Point.Rail);
+    if (!r || run <= r->Length16) break;
+    run -= r->Length16;
+    const int32_t left = probe.Point.Rail;
+    const int64_t before = probe.Point.Run;
+    if (StepAlong(t, path, probe)) return;
+    run += probe.Point.Run - before;  // the entry run onto the new rail
+    if (probe.Point.Rail == left) break;
+  }
+}
+
+}  // namespace
+
 bool TTrum::FollowTrack() {
   if (Bell) return false;
   RearMark = Axles[AxleCount - 1];
   FrontMark = Axles[0];
-  TAxlePoint probe = FrontMark;
+  TPathAhead path;
+  path.Add(Axles[0]);
+  TPathProbe probe{Axles[0], 0};
   bool freeAll = true, freeBody = true;
 
   const TDrivingStyle& style = StyleOf(ScheduleState);
   const double a = RampState() > 0 ? (3 * style.Brake - 0.392) / 625 : 3 * style.Brake / 625;
   BrakeDistance = platform::RoundToInt((Speed * Speed / (2 * a) + 5) * Metre16);
 
-  TAxlePoint pointA = Axles[0];
-  pointA.Run += BrakeDistance;
-  AdvanceOverRails(pointA, false);
-  TAxlePoint pointB = pointA;
-  pointB.Run += 100 * Metre16;
-  AdvanceOverRails(pointB, false);
+  // Point A, the braking point, and point B, 100 m further (only their rails are read).
+  TPathProbe pointA = probe;
+  int64_t run = Axles[0].Run + BrakeDistance;
+  AdvanceAlong(*this, path, pointA, run);
+  TPathProbe pointB = pointA;
+  run += 100 * Metre16;
+  AdvanceAlong(*this, path, pointB, run);
+  const int32_t railA = pointA.Point.Rail, railB = pointB.Point.Rail;
 
   TargetSpeed = style.TopSpeed / 3.6 / 25;
 
   const int32_t own = ReserveEnd.Rail;
-  bool reachedB = probe.Rail == pointB.Rail;
+  bool reachedB = probe.Point.Rail == railB;
+  int32_t frontIndex = 0;
   // Walk 1: to the braking point.
-  for (int32_t guard = 0; !(probe.Rail == pointA.Rail && !AdvanceFlag(probe.Rail)) && guard < WalkBound(); ++guard) {
-    if (StepOverRail(probe, false)) break;
-    if (freeAll) freeAll = RailIsFreeFor(probe.Rail, own, 0xFFFF);
-    if (freeBody) freeBody = RailIsFreeFor(probe.Rail, own, 0xFF);
-    if ((freeBody && !AdvanceFlag(probe.Rail)) || probe.Rail == Axles[0].Rail) FrontMark = probe;
-    if (probe.Rail == pointB.Rail) reachedB = true;
+  for (int32_t guard = 0; !(probe.Point.Rail == railA && !AdvanceFlag(probe.Point.Rail)) && guard < WalkBound();
+       ++guard) {
+    if (StepAlong(*this, path, probe)) break;
+    const int32_t rail = probe.Point.Rail;
+    if (freeAll || freeBody) {
+      const uint8_t free = Freedom(rail, own);
+      if (freeAll) freeAll = free & freeForAll;
+      if (freeBody) freeBody = free & freeForBody;
+    }
+    if ((freeBody && !AdvanceFlag(rail)) || rail == Axles[0].Rail) {
+      FrontMark = probe.Point;
+      frontIndex = probe.Index;
+    }
+    if (rail == railB) reachedB = true;
   }
   // Walk 2: the reservation, up to 100 m further.
   ReserveEnd = FrontMark;
   if (!reachedB)
-    for (int32_t guard = 0; !(probe.Rail == pointB.Rail && !AdvanceFlag(probe.Rail)) && guard < WalkBound(); ++guard) {
-      if (StepOverRail(probe, false)) break;
-      if (freeBody) freeBody = RailIsFreeFor(probe.Rail, own, 0xFF);
-      if ((freeBody && !AdvanceFlag(probe.Rail)) || probe.Rail == Axles[0].Rail) ReserveEnd = probe;
+    for (int32_t guard = 0; !(probe.Point.Rail == railB && !AdvanceFlag(probe.Point.Rail)) && guard < WalkBound();
+         ++guard) {
+      if (StepAlong(*this, path, probe)) break;
+      const int32_t rail = probe.Point.Rail;
+      if (freeBody) freeBody = Freedom(rail, own) & freeForBody;
+      if ((freeBody && !AdvanceFlag(rail)) || rail == Axles[0].Rail) ReserveEnd = probe.Point;
     }
 
   // Marking, with the speed limits up to the braking point.
   const double keep = (1 - style.Slack) / 3.6 / 25;
-  probe = RearMark;
+  TAxlePoint rear = RearMark;
   BodyMarkCount = ReserveMarkCount = 0;
   MarksOverflow = false;
-  NoteMark(probe.Rail, 1);
-  if (const TWalkRail* r = WalkOf(probe.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
-  bool reachedA = probe.Rail == pointA.Rail;
-  bool reachedFront = probe.Rail == Axles[1].Rail;
+  NoteMark(rear.Rail, 1);
+  if (const TWalkRail* r = WalkOf(rear.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
+  bool reachedA = rear.Rail == railA;
+  bool reachedFront = rear.Rail == Axles[1].Rail;
   auto approachRule = [&](int32_t rail) {
     if (const TWalkRail* r = WalkOf(rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
   };
-  for (int32_t guard = 0; probe.Rail != FrontMark.Rail && guard < WalkBound(); ++guard) {
+  for (int32_t guard = 0; rear.Rail != FrontMark.Rail && guard < WalkBound(); ++guard) {
     if (!reachedA) {
-      approachRule(probe.Rail);
-      if (reachedFront && IsStopRail(probe.Rail) && probe.Rail != Axles[1].Rail && !StopServed) TargetSpeed = 0;
+      approachRule(rear.Rail);
+      if (reachedFront && IsStopRail(rear.Rail) && rear.Rail != Axles[1].Rail && !StopServed) TargetSpeed = 0;
     }
-    if (StepOverRail(probe, false)) break;
-    NoteMark(probe.Rail, 1);
-    if (probe.Rail == Axles[1].Rail) reachedFront = true;
-    if (probe.Rail == pointA.Rail) reachedA = true;
-    if (!reachedA) approachRule(probe.Rail);
+    if (StepOverRail(rear, false)) break;
+    NoteMark(rear.Rail, 1);
+    if (rear.Rail == Axles[1].Rail) reachedFront = true;
+    if (rear.Rail == railA) reachedA = true;
+    if (!reachedA) approachRule(rear.Rail);
   }
-  // Reservation.
-  WalkTo(*this, FrontMark, ReserveEnd.Rail, [this](int32_t rail) { NoteMark(rail, 16); });
+  // Reservation: from FrontMark, which lies on the path, to ReserveEnd's rail.
+  TPathProbe mark{FrontMark, frontIndex};
+  for (int32_t guard = 0; mark.Point.Rail != ReserveEnd.Rail && guard < WalkBound(); ++guard) {
+    if (StepAlong(*this, path, mark)) break;
+    NoteMark(mark.Point.Rail, 16);
+  }
 
   if (!freeAll) TargetSpeed = 0;
   return freeAll;

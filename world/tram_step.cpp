@@ -225,8 +225,8 @@ void TTrum::CheckDerail() {
 void TTrum::Jolt(double x, int32_t car, int32_t carBefore) {
   auto shake = [&](int32_t k) {
     if (k < 0 || k > MaxCars) return;
-    SwayXRate[k] += x * (platform::Random() - 0.5) * 0.0003 * Speed;
-    SwayYRate[k] += x * (platform::Random() - 0.5) * 0.0003 * Speed;
+    CarSway[k].XRate += x * (platform::Random() - 0.5) * 0.0003 * Speed;
+    CarSway[k].YRate += x * (platform::Random() - 0.5) * 0.0003 * Speed;
   };
   shake(car);
   if (carBefore + 1 < car) shake(carBefore + 1);
@@ -318,10 +318,11 @@ void TTrum::Dynamics() {
 
 void TTrum::Springs() {
   for (int32_t c = 0; c < CarCount && c <= MaxCars; ++c) {
-    SwayXRate[c] = SwayXRate[c] * 0.96 - SwayX[c] * 0.02;
-    SwayX[c] += SwayXRate[c];
-    SwayYRate[c] = SwayYRate[c] * 0.96 - SwayY[c] * 0.02;
-    SwayY[c] += SwayYRate[c];
+    TCarSway& s = CarSway[c];
+    s.XRate = s.XRate * 0.96 - s.X * 0.02;
+    s.X += s.XRate;
+    s.YRate = s.YRate * 0.96 - s.Y * 0.02;
+    s.Y += s.YRate;
   }
 }
 
@@ -329,6 +330,10 @@ void TTrum::CountTicks() { TickCounter = std::clamp(TickCounter + 1, -1000000000
 
 void TTrum::ParkingState() {
   const int32_t pc = ParkCounter;
+  if (pc <= 0 || pc > 399) {  // not parking (the rail's record is not read then)
+    ParkCounter = 0;
+    return;
+  }
   TRailInfo* r = InfoOf(Axles[1].Rail);
   if (pc == 1) {
     const int64_t left = r ? r->Length16 - Axles[1].Run : 0;
@@ -342,13 +347,10 @@ void TTrum::ParkingState() {
     if (pc == 24 && DriverDoorState != DoorTarget) return;
   } else if (pc >= 25 && pc <= 374) {
     if (pc == 200 && r && IsSwitch(*r)) r->SwitchPos = r->SwitchPos == r->Next0 ? r->Next1 : r->Next0;
-  } else if (pc >= 375 && pc <= 399) {
+  } else {  // 375 .. 399
     DoorOpening[1] = 0;
     DoorClosing[1] = 1;
     if (pc == 399 && DriverDoorState != 0) return;
-  } else {
-    ParkCounter = 0;
-    return;
   }
   ++ParkCounter;
 }

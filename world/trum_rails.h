@@ -35,13 +35,19 @@ struct alignas(64) TWalkRail {
 };
 static_assert(sizeof(TWalkRail) == 64);
 extern std::vector<TWalkRail> WalkRails;
-// Any rail of the map, or null.
-inline const TWalkRail* RailOf(int32_t rail) {
-  if (WalkRails.size() != static_cast<size_t>(Map->RailCount)) BuildWalkRails();
-  return static_cast<uint32_t>(rail) < WalkRails.size() ? &WalkRails[rail] : nullptr;
+extern const TWalkRail* WalkRailData;  // WalkRails' rails, read without the vector's bookkeeping
+extern uint32_t WalkRailCount;
+// Builds the table again when it no longer matches the map's rail count; the fleet calls it before
+// each step and each tram's creation.
+inline void EnsureWalkRails() {
+  if (WalkRailCount != static_cast<uint32_t>(Map->RailCount) || WalkRails.size() != WalkRailCount) BuildWalkRails();
+}
+// Any rail of the map, or null. Every walk of every tram asks this many times a step.
+[[gnu::always_inline]] inline const TWalkRail* RailOf(int32_t rail) {
+  return static_cast<uint32_t>(rail) < WalkRailCount ? &WalkRailData[rail] : nullptr;
 }
 // A rail with a connection record, or null.
-inline const TWalkRail* WalkOf(int32_t rail) {
+[[gnu::always_inline]] inline const TWalkRail* WalkOf(int32_t rail) {
   const TWalkRail* w = RailOf(rail);
   return w && w->Has ? w : nullptr;
 }

@@ -112,6 +112,7 @@ void TTrum::StopStep(const TAxlePoint& point, int32_t d) {
 void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
   if (!Map || routeDigit < 0 || routeDigit >= RouteDigitCount || routeSuffix < 0 || routeSuffix >= RouteSuffixCount)
     throw std::runtime_error("no such route");
+  EnsureWalkRails();
   RouteDigit = static_cast<uint8_t>(routeDigit);
   RouteSuffix = static_cast<uint8_t>(routeSuffix);
   RandomSeed = platform::Random(65537);
@@ -330,10 +331,7 @@ void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
   PassDoorState = DriverDoorState = 0;
   DoorBase = RandomVariation(0.6, w);
 
-  SwayX.fill(0);
-  SwayXRate.fill(0);
-  SwayY.fill(0);
-  SwayYRate.fill(0);
+  CarSway.fill({});
   Reversed = 0;
   ViewedCar = 0;
   DriverOffset = m.FLen[0] - m.DriverDist[0] - 0.2;

@@ -22,10 +22,10 @@ constexpr int32_t Metre16 = 65536;         // one metre in run units (16.16)
 
 struct TAxlePoint {
   double X = 0, Y = 0, Z = 0;  // map position in metres, height above the ground
+  int64_t Run = 0;             // 16.16 metres from the rail's start; 64 bits: a long rail overflows 32
   int32_t Rail = 0;
   int32_t PrevRail = 0;
   uint16_t ChoiceCounter = 0;  // index of the route choice of the next switch
-  int64_t Run = 0;             // 16.16 metres from the rail's start; 64 bits: a long rail overflows 32
   uint8_t Silent = 0;          // ran over a crossing in this step (no click sound)
 };
 
@@ -98,87 +98,95 @@ class TTrum {
   uint8_t ChoiceAt(uint16_t counter) const;
   const TModel& Type() const { return *Model[0]; }
 
-  TModel* PanelModel = nullptr;
+  // Fields every step reads of every tram lie together at the front, so that the step of a thousand
+  // trams touches as few cache lines as it can; the axle tables follow, then what only views and
+  // the game read.
   TModel* Model[7] = {};
-  TModel* BogieModels[3] = {};
-  TModel* ACoupling = nullptr;
-  TModel* CCoupling = nullptr;
-  double DriverOffset = 0;
+  TRoute* Route = nullptr;
   int32_t TickCounter = 0;
   int32_t Delay = 0;
   int32_t MaxDelay = 0;
-  TRoute* Route = nullptr;
   uint8_t State = 0;
   uint8_t Accident = 0;
   uint8_t Viewed = 0;
   uint8_t Active = 0;
   int32_t AxleCount = 0;
   int32_t CarCount = 0;
-  int32_t RandomSeed = 0;
-  TAxlePoint ReserveEnd, RearMark, FrontMark;
   uint8_t StopServed = 0;
-  double TargetSpeed = 0;
-  int32_t StopIndex = 0;
   uint8_t IndicatorLeft = 0, IndicatorRight = 0, BrakeLights = 0, Headlights = 0;
-  uint8_t RouteDigit = 0, RouteSuffix = 0;
   uint8_t Reversed = 0;
-  double PassDoorState = 0, DriverDoorState = 0;
   uint8_t ShowSpeed = 0;
+  uint8_t FullPower = 0;
+  int32_t StopIndex = 0;
+  TAxlePoint ReserveEnd, RearMark, FrontMark;
+  double TargetSpeed = 0;
+  double PassDoorState = 0, DriverDoorState = 0;
   double Speed = 0;
   double Controller = 0;
   double TripDistance = 0;
-  uint8_t DoorOpening[2] = {0, 0};
-  uint8_t DoorClosing[2] = {0, 0};
   double SwitchPulse = 0;
-  int32_t SwitchRequest = 0;
   double AutopilotController = 0;
   double PrevSpeed = 0;
   double DoorBase = 0;
   double DoorRate = 0;
   double DoorTarget = 0;
-  bool OnAutopilot = false;
   double LampThreshold = 0;
-  int32_t BoardNumber = 0;
-  int32_t ViewedCar = 0;
   double ControllerCommand = 0;
-  uint8_t CmdOpenDoors = 0, CmdCloseDoors = 0, CmdReverse = 0, CmdBell = 0, CmdPark = 0;
-  int32_t BrakeDistance = 0;
   double RollResistance = 0;
   double SpeedResistance = 0;
   double DoorFlow = 0;
   double Capacity = 0;
-  // Per car; one spare slot for the car index of the trailing virtual point.
-  std::array<double, MaxCars + 1> SwayX{}, SwayXRate{}, SwayY{}, SwayYRate{};
-  uint8_t Visible = 0, FrameVisible = 0;
-  std::array<uint8_t, MaxAxlePoints> AxleCar{};
-  std::array<uint8_t, MaxCars + 1> CarBogie{};
-  std::array<uint8_t, MaxCars + 1> CarKind{};
   double Mass = 0;
   double Traction = 0;
   double MaxSpeed = 0;
   double Passengers = 0;
   double Alighting = 0;
   double Boarding = 0;
-  uint8_t FullPower = 0;
   double SwayAmplitude = 0, SwayFactor = 0, Sway = 0;
+  int32_t SwitchRequest = 0;
+  int32_t BrakeDistance = 0;
+  int32_t ParkCounter = 0;
+  uint8_t DoorOpening[2] = {0, 0};
+  uint8_t DoorClosing[2] = {0, 0};
+  uint8_t CmdOpenDoors = 0, CmdCloseDoors = 0, CmdReverse = 0, CmdBell = 0, CmdPark = 0;
+  bool OnAutopilot = false;
   int8_t ScheduleState = 0;
   uint8_t Bell = 0;
-  int32_t ParkCounter = 0, FrameParkCounter = 0;
-
-  // Kept beside the record's own fields.
-  uint32_t Identity = 0;      // fixed for the tram's life
+  uint8_t Visible = 0;
   bool Retired = false;       // a fault stopped the tram for the rest of the run
   bool GeometryStale = true;  // the frames lag behind the axles (refreshed when a view draws)
   uint8_t BoardMark = 0;      // point 1 crossed a stop's boarding mark in this step
-  int32_t DerailedMarkCount = 0;
-  // Fields every step reads of every tram lie together above; the axle tables and the rest below.
-  // The rails FollowTrack marked: the body marks, then the reservation; releasing takes them from
-  // here instead of walking again. A list that overflowed is walked instead.
-  std::array<int32_t, MaxMarkedRails> MarkedRails{};
+  // How many rails of MarkedRails (below) hold body marks, then reservation marks.
   int32_t BodyMarkCount = 0, ReserveMarkCount = 0;
-  bool MarksOverflow = true;
+  bool MarksOverflow = true;  // the list overflowed: releasing walks instead
   std::array<TAxlePoint, MaxAxlePoints> Axles{};
   std::array<TAxlePoint, MaxAxlePoints> PrevAxles{};
+  // Sway of each car's body; one spare slot for the car index of the trailing virtual point.
+  struct TCarSway {
+    double X = 0, XRate = 0, Y = 0, YRate = 0;
+  };
+  std::array<TCarSway, MaxCars + 1> CarSway{};
+  // The rails FollowTrack marked: the body marks, then the reservation; releasing takes them from
+  // here instead of walking again.
+  std::array<int32_t, MaxMarkedRails> MarkedRails{};
+
+  // Read when the tram is created, viewed or drawn.
+  TModel* PanelModel = nullptr;
+  TModel* BogieModels[3] = {};
+  TModel* ACoupling = nullptr;
+  TModel* CCoupling = nullptr;
+  double DriverOffset = 0;
+  int32_t RandomSeed = 0;
+  uint8_t RouteDigit = 0, RouteSuffix = 0;
+  uint8_t FrameVisible = 0;
+  int32_t BoardNumber = 0;
+  int32_t ViewedCar = 0;
+  std::array<uint8_t, MaxAxlePoints> AxleCar{};
+  std::array<uint8_t, MaxCars + 1> CarBogie{};
+  std::array<uint8_t, MaxCars + 1> CarKind{};
+  int32_t FrameParkCounter = 0;
+  uint32_t Identity = 0;  // fixed for the tram's life
+  int32_t DerailedMarkCount = 0;
   std::array<int32_t, MaxAxlePoints> AxleSpacing{};
   // What the model interpreter reads and keeps while it draws this tram: its colour state, the main
   // colour (PackedColour), the per-car flags, and a copy of the values above (SyncDrawState).
@@ -208,6 +216,10 @@ void MakeFrame(const TVec3& a, const TVec3& b, TFrame& frame, double x);
 TVec3 FramePoint(const TFrame& frame, double d);
 bool RailIsFree(int32_t rail);
 bool RailIsFreeFor(int32_t rail, int32_t own, uint16_t mask);
+// RailIsFreeFor with both masks of the walk to the braking point at once: freeForAll for 0xFFFF,
+// freeForBody for 0xFF.
+constexpr uint8_t freeForAll = 1, freeForBody = 2;
+uint8_t RailFreedom(int32_t rail, int32_t own);
 
 // The texts of the accident codes 0..8.
 extern const std::string AccidentMessages[9];
