@@ -11,7 +11,7 @@
 namespace {
 
 // StepOverRail itself, kept inline for the walks that step thousands of times a world step.
-[[gnu::always_inline]] inline bool StepPoint(const TRoute* route, TAxlePoint& point, bool allowThird) {
+[[gnu::always_inline]] inline bool StepPoint(const TTrum& t, TAxlePoint& point, bool allowThird) {
   const TWalkRail* r = WalkOf(point.Rail);
   if (!r) return false;
   int32_t next;
@@ -24,8 +24,7 @@ namespace {
     point.Run += r->EntryRun0;
     return false;
   }
-  const uint8_t choice = route && point.ChoiceCounter < MaxChoices ? route->Choices[point.ChoiceCounter] : 255;
-  switch (choice) {
+  switch (t.ChoiceAt(point.ChoiceCounter)) {
     case 0: next = r->Next0; entry = r->EntryRun0; break;
     case 1: next = r->Next1; entry = r->EntryRun1; break;
     case 2:
@@ -39,7 +38,7 @@ namespace {
   point.PrevRail = point.Rail;
   point.Rail = next;
   point.Run += entry;
-  if (const int32_t count = route->ChoiceCount; count > 0) {
+  if (const int32_t count = t.Route->ChoiceCount; count > 0) {
     uint32_t counter = point.ChoiceCounter + 1u;
     if (counter >= static_cast<uint32_t>(count)) counter %= static_cast<uint32_t>(count);
     point.ChoiceCounter = static_cast<uint16_t>(counter);
@@ -49,7 +48,7 @@ namespace {
 
 }  // namespace
 
-bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const { return StepPoint(Route, point, allowThird); }
+bool TTrum::StepOverRail(TAxlePoint& point, bool allowThird) const { return StepPoint(*this, point, allowThird); }
 
 bool TTrum::AdvanceOverRails(TAxlePoint& point, bool mark) const {
   bool passed = false;
@@ -224,7 +223,7 @@ struct TPathProbe {
     return false;
   }
   if (next == path.Count && path.Blocked) return true;
-  if (StepPoint(t.Route, probe.Point, false)) {
+  if (StepPoint(t, probe.Point, false)) {
     if (next == path.Count) path.Blocked = true;
     return true;
   }

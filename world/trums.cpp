@@ -77,10 +77,6 @@ void TTrum::SetState(uint8_t state) {
   if (state == 0 || state == 4 || state > State) State = state;
 }
 
-uint8_t TTrum::ChoiceAt(uint16_t counter) const {
-  return Route && counter < MaxChoices ? Route->Choices[counter] : 255;
-}
-
 void TTrum::SyncDrawState() {
   Draw.Identity = Identity;
   Draw.Viewed = Viewed;

@@ -95,7 +95,9 @@ class TTrum {
   void ParkingState();
 
   // The route choice at a choice counter (255 past the table).
-  uint8_t ChoiceAt(uint16_t counter) const;
+  uint8_t ChoiceAt(uint16_t counter) const {  // 255 past the route's choices
+    return Route && counter < MaxChoices ? Route->Choices[counter] : 255;
+  }
   const TModel& Type() const { return *Model[0]; }
 
   // Fields every step reads of every tram lie together at the front, so that the step of a thousand
