@@ -2,6 +2,7 @@
 // in the order of their delays, with the occupancy counters, the lights and the stop loads.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/numeric.h"
 #include "platform/prefetch.h"
@@ -56,9 +57,11 @@ void PrefetchForMove(int32_t i) {
   }
 }
 
+// The storage of WalkRailData.
+std::vector<TWalkRail> WalkRails;
+
 }  // namespace
 
-std::vector<TWalkRail> WalkRails;
 const TWalkRail* WalkRailData = nullptr;
 uint32_t WalkRailCount = 0;
 

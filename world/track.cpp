@@ -92,6 +92,16 @@ bool RailIsFree(int32_t rail) {
 
 namespace {
 
+// A rail under the user's tram (but its last point) while its bell rings is never free.
+inline bool UnderRingingPlayer(int32_t rail) {
+  if (!PlayerTram || !PlayerTram->Bell) return false;
+  for (int32_t i = 0; i <= PlayerTram->AxleCount - 2; ++i)
+    if (PlayerTram->Axles[i].Rail == rail) return true;
+  return false;
+}
+
+constexpr uint8_t freeForAll = 1, freeForBody = 2;
+
 // RailIsFreeFor for the masks 0xFFFF (freeForAll) and 0xFF (freeForBody) at once. The answer is a
 // plain conjunction, so the rail's own count, which decides most answers, is read first.
 [[gnu::always_inline]] inline uint8_t Freedom(int32_t rail, int32_t own) {
@@ -104,23 +114,15 @@ namespace {
     if (occupancy & 0xFF) free &= ~freeForBody;
     return free != 0;
   });
-  if (free && PlayerTram && PlayerTram->Bell)
-    for (int32_t i = 0; i <= PlayerTram->AxleCount - 2; ++i)
-      if (PlayerTram->Axles[i].Rail == rail) return 0;
-  return free;
+  return free && !UnderRingingPlayer(rail) ? free : 0;
 }
 
 }  // namespace
 
-uint8_t RailFreedom(int32_t rail, int32_t own) { return Freedom(rail, own); }
-
 bool RailIsFreeFor(int32_t rail, int32_t own, uint16_t mask) {
   if (OccupancyOf(rail) != 0) return false;
   if (!AllLinks(rail, [&](int32_t link) { return link == own || (OccupancyOf(link) & mask) == 0; })) return false;
-  if (PlayerTram && PlayerTram->Bell)
-    for (int32_t i = 0; i <= PlayerTram->AxleCount - 2; ++i)
-      if (PlayerTram->Axles[i].Rail == rail) return false;
-  return true;
+  return !UnderRingingPlayer(rail);
 }
 
 // The marks of FollowTrack: 1 on every rail from RearMark to FrontMark, 16 on every rail after

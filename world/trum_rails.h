@@ -2,7 +2,6 @@
 // map or a route supplies is tested before use, so a bad map cannot make a step read out of bounds.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "world/map.h"
 #include "world/trums.h"
@@ -34,13 +33,12 @@ struct alignas(64) TWalkRail {
   uint8_t Param;
 };
 static_assert(sizeof(TWalkRail) == 64);
-extern std::vector<TWalkRail> WalkRails;
-extern const TWalkRail* WalkRailData;  // WalkRails' rails, read without the vector's bookkeeping
+extern const TWalkRail* WalkRailData;  // the table BuildWalkRails made, one record a rail
 extern uint32_t WalkRailCount;
 // Builds the table again when it no longer matches the map's rail count; the fleet calls it before
 // each step and each tram's creation.
 inline void EnsureWalkRails() {
-  if (WalkRailCount != static_cast<uint32_t>(Map->RailCount) || WalkRails.size() != WalkRailCount) BuildWalkRails();
+  if (WalkRailCount != static_cast<uint32_t>(Map->RailCount)) BuildWalkRails();
 }
 // Any rail of the map, or null. Every walk of every tram asks this many times a step.
 [[gnu::always_inline]] inline const TWalkRail* RailOf(int32_t rail) {

@@ -218,10 +218,6 @@ void MakeFrame(const TVec3& a, const TVec3& b, TFrame& frame, double x);
 TVec3 FramePoint(const TFrame& frame, double d);
 bool RailIsFree(int32_t rail);
 bool RailIsFreeFor(int32_t rail, int32_t own, uint16_t mask);
-// RailIsFreeFor with both masks of the walk to the braking point at once: freeForAll for 0xFFFF,
-// freeForBody for 0xFF.
-constexpr uint8_t freeForAll = 1, freeForBody = 2;
-uint8_t RailFreedom(int32_t rail, int32_t own);
 
 // The texts of the accident codes 0..8.
 extern const std::string AccidentMessages[9];
