@@ -1,0 +1,54 @@
+#include "platform/gui/message_box.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
+#include <FL/fl_ask.H>
+
+#include "platform/text1251.h"
+
+namespace platform {
+
+namespace {
+TMessageBoxHook& Hook() {
+  static TMessageBoxHook hook;
+  return hook;
+}
+}  // namespace
+
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
+  TMessageBoxHook before = std::move(Hook());
+  Hook() = std::move(hook);
+  return before;
+}
+
+TBoxAnswer MessageBox(const std::string& text1251, const std::string& caption1251, TBoxButtons buttons,
+                      TBoxIcon icon) {
+  if (Hook()) return Hook()(text1251, caption1251, buttons, icon);
+  const std::string text = ToUtf8(text1251);
+  const std::string caption = ToUtf8(caption1251);
+  fl_message_title(caption.c_str());
+  switch (icon) {
+    case TBoxIcon::Information: fl_message_icon()->label("i"); break;
+    case TBoxIcon::Warning: fl_message_icon()->label("!"); break;
+    case TBoxIcon::Error: fl_message_icon()->label("X"); break;
+    case TBoxIcon::Question: fl_message_icon()->label("?"); break;
+  }
+  switch (buttons) {
+    case TBoxButtons::Ok:
+      fl_choice("%s", nullptr, "OK", nullptr, text.c_str());
+      return TBoxAnswer::Ok;
+    case TBoxButtons::OkCancel:  // fl_choice answers 0 on Escape: Cancel stands first
+      return fl_choice("%s", "Отмена", "OK", nullptr, text.c_str()) == 1 ? TBoxAnswer::Ok : TBoxAnswer::Cancel;
+    case TBoxButtons::YesNo:
+      return fl_choice("%s", "Нет", "Да", nullptr, text.c_str()) == 1 ? TBoxAnswer::Yes : TBoxAnswer::No;
+    case TBoxButtons::YesNoCancel:
+      switch (fl_choice("%s", "Отмена", "Да", "Нет", text.c_str())) {
+        case 1: return TBoxAnswer::Yes;
+        case 2: return TBoxAnswer::No;
+        default: return TBoxAnswer::Cancel;
+      }
+  }
+  return TBoxAnswer::Cancel;
+}
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+#include "shell/game_seam.h"
+
+TGameSeam GameSeam;
