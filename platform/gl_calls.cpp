@@ -23,13 +23,27 @@ class TNoGl : public TGlCalls {
   void Scalef(float, float, float) override {}
   void Rotatef(float, float, float, float) override {}
   void MultMatrixf(const float*) override {}
+  void Vertex3f(float, float, float) override {}
+  void Vertex2f(float, float) override {}
+  void Color4f(float, float, float, float) override {}
+  void Clear(TGlEnum) override {}
+  void ClearColor(float, float, float, float) override {}
+  void DepthFunc(TGlEnum) override {}
+  void DepthMask(bool) override {}
+  void BlendFunc(TGlEnum, TGlEnum) override {}
+  void PointSize(float) override {}
+  void ShadeModel(TGlEnum) override {}
+  void LoadIdentity() override {}
+  void Viewport(int, int, int, int) override {}
 };
 
 TNoGl noGl;
 TGlCalls* current = &noGl;
 
 const char* const kOpNames[] = {"Begin", "End",      "Vertex",    "Color", "Enable",    "Disable", "CullFace",
-                                "LineWidth", "Push", "Pop", "Translate", "Scale", "Rotate", "MultMatrix"};
+                                "LineWidth", "Push", "Pop", "Translate", "Scale", "Rotate", "MultMatrix",
+                                "Vertex2", "Color4", "Clear", "ClearColor", "DepthFunc", "DepthMask",
+                                "BlendFunc", "PointSize", "ShadeModel", "LoadIdentity", "Viewport"};
 
 }  // namespace
 

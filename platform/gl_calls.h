@@ -15,6 +15,12 @@ constexpr TGlEnum glPoints = 0x0000, glLines = 0x0001, glLineLoop = 0x0002, glLi
                   glQuadStrip = 0x0008, glPolygon = 0x0009;
 constexpr TGlEnum glCullFaceCap = 0x0B44;  // GL_CULL_FACE
 constexpr TGlEnum glFront = 0x0404, glBack = 0x0405;
+constexpr TGlEnum glDepthTestCap = 0x0B71, glBlendCap = 0x0BE2, glLightingCap = 0x0B50,
+                  glLineSmoothCap = 0x0B20, glPointSmoothCap = 0x0B10;
+constexpr TGlEnum glColorBufferBit = 0x4000, glDepthBufferBit = 0x0100;  // Clear masks
+constexpr TGlEnum glNever = 0x0200, glLess = 0x0201, glEqual = 0x0202, glLequal = 0x0203, glAlways = 0x0207;
+constexpr TGlEnum glFlat = 0x1D00, glSmooth = 0x1D01;
+constexpr TGlEnum glSrcAlpha = 0x0302, glOneMinusSrcAlpha = 0x0303;
 
 class TGlCalls {
  public:
@@ -33,6 +39,19 @@ class TGlCalls {
   virtual void Scalef(float x, float y, float z) = 0;
   virtual void Rotatef(float angle, float x, float y, float z) = 0;
   virtual void MultMatrixf(const float* m) = 0;  // column-major 4 x 4
+  // The views' own calls around the models: frame set-up, the scene's flat items, the head-up display.
+  virtual void Vertex3f(float x, float y, float z) = 0;
+  virtual void Vertex2f(float x, float y) = 0;
+  virtual void Color4f(float r, float g, float b, float a) = 0;
+  virtual void Clear(TGlEnum mask) = 0;
+  virtual void ClearColor(float r, float g, float b, float a) = 0;
+  virtual void DepthFunc(TGlEnum func) = 0;
+  virtual void DepthMask(bool write) = 0;
+  virtual void BlendFunc(TGlEnum source, TGlEnum destination) = 0;
+  virtual void PointSize(float size) = 0;
+  virtual void ShadeModel(TGlEnum mode) = 0;
+  virtual void LoadIdentity() = 0;
+  virtual void Viewport(int x, int y, int width, int height) = 0;
 };
 
 // Where model drawing sends its calls; a view installs its own before drawing. Without one the calls
@@ -45,7 +64,8 @@ class TGlRecorder : public TGlCalls {
  public:
   enum class TOp : uint8_t {
     Begin, End, Vertex, Color, Enable, Disable, CullFace, LineWidth, Push, Pop, Translate, Scale, Rotate,
-    MultMatrix
+    MultMatrix, Vertex2, Color4, Clear, ClearColor, DepthFunc, DepthMask, BlendFunc, PointSize, ShadeModel,
+    LoadIdentity, Viewport
   };
   struct TCall {
     TOp Op;
@@ -69,6 +89,23 @@ class TGlRecorder : public TGlCalls {
   void Scalef(float x, float y, float z) override { Add(TOp::Scale, 0, {x, y, z}); }
   void Rotatef(float angle, float x, float y, float z) override { Add(TOp::Rotate, 0, {angle, x, y, z}); }
   void MultMatrixf(const float* m) override;
+  void Vertex3f(float x, float y, float z) override { Add(TOp::Vertex, 0, {x, y, z}); }
+  void Vertex2f(float x, float y) override { Add(TOp::Vertex2, 0, {x, y}); }
+  void Color4f(float r, float g, float b, float a) override { Add(TOp::Color4, 0, {r, g, b, a}); }
+  void Clear(TGlEnum mask) override { Add(TOp::Clear, mask, {}); }
+  void ClearColor(float r, float g, float b, float a) override { Add(TOp::ClearColor, 0, {r, g, b, a}); }
+  void DepthFunc(TGlEnum func) override { Add(TOp::DepthFunc, func, {}); }
+  void DepthMask(bool write) override { Add(TOp::DepthMask, 0, {write ? 1.0f : 0.0f}); }
+  void BlendFunc(TGlEnum source, TGlEnum destination) override {
+    Add(TOp::BlendFunc, source, {static_cast<float>(destination)});
+  }
+  void PointSize(float size) override { Add(TOp::PointSize, 0, {size}); }
+  void ShadeModel(TGlEnum mode) override { Add(TOp::ShadeModel, mode, {}); }
+  void LoadIdentity() override { Add(TOp::LoadIdentity, 0, {}); }
+  void Viewport(int x, int y, int width, int height) override {
+    Add(TOp::Viewport, 0, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                           static_cast<float>(height)});
+  }
 
   std::vector<TCall> Calls;
   // One line a call ("Color 1 0.5 0"), for test messages and diffs.

@@ -4,7 +4,7 @@
 #pragma once
 #include <functional>
 
-struct TTrum;
+class TTrum;
 
 struct TGameSeam {
   std::function<bool()> CabViewVisible;

@@ -21,6 +21,18 @@ class TOpenGlCalls : public TGlCalls {
   void Scalef(float x, float y, float z) override;
   void Rotatef(float angle, float x, float y, float z) override;
   void MultMatrixf(const float* m) override;
+  void Vertex3f(float x, float y, float z) override;
+  void Vertex2f(float x, float y) override;
+  void Color4f(float r, float g, float b, float a) override;
+  void Clear(TGlEnum mask) override;
+  void ClearColor(float r, float g, float b, float a) override;
+  void DepthFunc(TGlEnum func) override;
+  void DepthMask(bool write) override;
+  void BlendFunc(TGlEnum source, TGlEnum destination) override;
+  void PointSize(float size) override;
+  void ShadeModel(TGlEnum mode) override;
+  void LoadIdentity() override;
+  void Viewport(int x, int y, int width, int height) override;
 };
 
 }  // namespace platform
