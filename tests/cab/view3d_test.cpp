@@ -1,0 +1,238 @@
+// The cab view window on a display of its own: frames only while a game runs, the pause menu, the
+// keys that must not close it, screenshots, full screen and the aspect lock, and the end of a game
+// by an accident. A scripted timer drives the window from inside its own modal loop.
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cab/display.h"
+#include "cab/game.h"
+#include "cab/settings_window.h"
+#include "cab/view3d.h"
+#include "models/folders.h"
+#include "platform/bmp.h"
+#include "platform/files.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/toolkit.h"
+#include "platform/text1251.h"
+#include "shell/config.h"
+#include "shell/game_seam.h"
+#include "tests/cab/cab_fixture.h"
+#include "tests/support/map_writer.h"
+
+using namespace cab_tests;
+
+namespace {
+
+// Steps run one after another from a timer inside the game's loop; the last one must end the game.
+class TScript {
+ public:
+  explicit TScript(std::vector<std::function<void()>> steps, double interval = 0.25)
+      : Steps(std::move(steps)), Interval(interval) {
+    Fl::add_timeout(Interval, Tick, this);
+    Fl::add_timeout(20, Guard, this);
+  }
+  ~TScript() {
+    Fl::remove_timeout(Tick, this);
+    Fl::remove_timeout(Guard, this);
+  }
+  bool TimedOut = false;
+
+ private:
+  static void Tick(void* p) {
+    auto* s = static_cast<TScript*>(p);
+    if (s->Next < s->Steps.size()) {
+      Fl::repeat_timeout(s->Interval, Tick, p);
+      s->Steps[s->Next++]();
+    }
+  }
+  static void Guard(void* p) {
+    static_cast<TScript*>(p)->TimedOut = true;
+    if (View3D) View3D->hide();
+  }
+  std::vector<std::function<void()>> Steps;
+  size_t Next = 0;
+  double Interval;
+};
+
+void PressKey(int keysym) {
+  Fl::e_keysym = keysym;
+  Fl::e_text = const_cast<char*>("");
+  Fl::e_length = 0;
+  Fl::handle(FL_KEYDOWN, View3D);
+  Fl::handle(FL_KEYUP, View3D);
+}
+
+struct TBoxSeen {
+  std::string Text;
+};
+
+class CabWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallCabView();
+    PlayerTram = Fixture.Tram.get();
+    Fixture.Type.GameName = platform::FromUtf8("Т3 тестовый");
+    FullScreen = false;
+    WindowWidth = 640;
+    WindowHeight = 480;
+    VisibilityDistance = 500;
+    MouseControlSetting = false;
+    ProgramFolder = platform::BackslashPath(Folder.Path());
+    Steps = 0;
+    View3D->WorldStepFn = [this] { ++Steps; };
+    platform::SetMessageBoxHook([this](const std::string& text, const std::string&, platform::TBoxButtons,
+                                       platform::TBoxIcon) {
+      Boxes.push_back(text);
+      return platform::TBoxAnswer::Ok;
+    });
+    GameSeam.PrepareGameMenus(false);
+    GameSeam.PrepareCabView();
+  }
+  void TearDown() override {
+    platform::SetMessageBoxHook(nullptr);
+    platform::SetModalHook(nullptr);
+    PlayerTram = nullptr;
+  }
+  void Run(std::vector<std::function<void()>> steps) {
+    TScript script(std::move(steps));
+    GameSeam.RunCabView();
+    EXPECT_FALSE(script.TimedOut);
+  }
+
+  TCabFixture Fixture;
+  testing_support::TTempFolder Folder;
+  int Steps = 0;
+  std::vector<std::string> Boxes;
+};
+
+}  // namespace
+
+TEST_F(CabWindow, FramesRunOnlyWhileAGameRunsUnpausedAndAnAccidentEndsIt) {
+  EXPECT_FALSE(View3D->FramesRunning());
+  bool menuSeen = false;
+  int framesBeforeMenu = 0;
+  platform::SetModalHook([&](Fl_Window& w) {
+    menuSeen = true;
+    EXPECT_EQ(&w, Settings);
+    EXPECT_EQ(platform::GetLabel(w), platform::FromUtf8("Игра на паузе"));
+    EXPECT_EQ(platform::GetLabel(*Settings->ModelName), platform::FromUtf8("Т3 тестовый"));
+    EXPECT_EQ(Settings->WH.ItemIndex(), WindowItem);
+    EXPECT_FALSE(View3D->FramesRunning());
+    EXPECT_TRUE(View3D->Paused);
+    Settings->SpeedGame.SetItemIndex(3);  // "Автопилот x8"
+    Settings->ShowDelay->value(1);
+    Settings->Done->do_callback();
+    EXPECT_FALSE(Settings->shown());
+  });
+  Run({
+      [&] {
+        EXPECT_TRUE(View3D->FramesRunning());
+        EXPECT_GT(View3D->FramesDrawn, 0);
+        EXPECT_EQ(View3D->w(), 600);  // 640 x 480 locked to the 5:4 screen
+        EXPECT_EQ(View3D->h(), 480);
+        EXPECT_EQ(WindowWidth, 640);
+        framesBeforeMenu = View3D->FramesDrawn;
+        PressKey(' ');
+        EXPECT_TRUE(menuSeen);
+        EXPECT_EQ(CabGame.GameSpeed, 8);
+        EXPECT_TRUE(PlayerTram->OnAutopilot);
+        EXPECT_TRUE(View3D->ShowFps);
+        EXPECT_TRUE(View3D->FramesRunning());
+      },
+      [&] {
+        EXPECT_GT(View3D->FramesDrawn, framesBeforeMenu);
+        PressKey(FL_Escape);  // the toolkit would close the window; the cab view stays
+        EXPECT_TRUE(View3D->shown());
+        PressKey(0x6ca);  // Й of a Russian layout is the Q key: one notch up
+        PlayerTram->Accident = 5;
+      },
+  });
+  EXPECT_GT(Steps, 0);
+  EXPECT_FALSE(View3D->shown());
+  EXPECT_FALSE(View3D->FramesRunning());
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], AccidentMessages[5]);
+  EXPECT_EQ(CabGame.ControllerNotch, 1);
+}
+
+TEST_F(CabWindow, AnInternalFaultEndsTheGameWithoutAMessage) {
+  Run({[&] { PlayerTram->Accident = 8; }});
+  EXPECT_FALSE(View3D->shown());
+  EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(CabWindow, ScreenshotsGoToTheFolderAndAMissingFolderIsReported) {
+  int framesAtFailure = 0;
+  Run({
+      [&] { PressKey(FL_F + 12); },
+      [&] {
+        ASSERT_EQ(Boxes.size(), 1u);  // no folder: the message names the path, the game goes on
+        EXPECT_NE(Boxes[0].find("screenshots/scrn0.bmp"), std::string::npos) << Boxes[0];
+        framesAtFailure = View3D->FramesDrawn;
+        std::filesystem::create_directories(Folder.Path() + "/screenshots");
+        PressKey(FL_F + 12);
+      },
+      [&] {
+        EXPECT_GT(View3D->FramesDrawn, framesAtFailure);
+        PressKey(FL_F + 12);
+      },
+      [&] { View3D->hide(); },
+  });
+  platform::TBmpImage image;
+  ASSERT_TRUE(platform::ReadBmp(ProgramFolder + "\\screenshots\\scrn0.bmp", image));
+  EXPECT_EQ(image.Width, 600);
+  EXPECT_EQ(image.Height, 480);
+  EXPECT_TRUE(std::filesystem::exists(Folder.Path() + "/screenshots/scrn1.bmp"));
+  // The state frame of the head-up display is green (on time) at the bottom right.
+  const int x = static_cast<int>((0.65 + 1) / 2 * 600), y = static_cast<int>((1 - (-0.8 + 1) / 2) * 480);
+  bool green = false;
+  for (int dy = -2; dy <= 2; ++dy) green = green || image.Pixel(x, y + dy) == 0x00FF00;
+  EXPECT_TRUE(green);
+}
+
+TEST_F(CabWindow, FullScreenTakesTheDesktopAndTheMenuPreselectsIt) {
+  FullScreen = true;
+  FullScreenWidth = 1024;
+  FullScreenHeight = 768;
+  int preselected = -1;
+  platform::SetModalHook([&](Fl_Window&) {
+    preselected = Settings->WH.ItemIndex();
+    Settings->WH.SetItemIndex(WindowItem);
+    Settings->hide();  // the close box applies as the button does
+  });
+  Run({
+      [&] {
+        EXPECT_EQ(View3D->w(), 1280);
+        EXPECT_EQ(View3D->h(), 1024);
+        EXPECT_EQ(FullScreenWidth, 1280);
+        EXPECT_EQ(FullScreenHeight, 1024);
+        PressKey(' ');
+        EXPECT_FALSE(FullScreen);
+        EXPECT_EQ(View3D->w(), 600);
+        EXPECT_EQ(View3D->h(), 480);
+      },
+      [&] { View3D->hide(); },
+  });
+  EXPECT_EQ(preselected, 8);  // 1280 x 1024 of the 4:3 set
+}
+
+TEST_F(CabWindow, AWindowKeepsTheScreensAspect) {
+  WindowWidth = 1000;
+  WindowHeight = 400;
+  Run({
+      [&] {
+        EXPECT_EQ(View3D->w(), 500);
+        EXPECT_EQ(View3D->h(), 400);
+        EXPECT_EQ(WindowWidth, 1000);  // what the user chose is remembered
+        View3D->hide();
+      },
+  });
+}
