@@ -9,6 +9,8 @@
 #include "platform/text1251.h"
 #include "world/trums.h"
 
+bool StopPassengersShown = false;
+
 namespace {
 
 // A number with a fixed count of decimals and '.' as the separator, whatever the user's locale.

@@ -14,6 +14,9 @@
 
 class TTrum;
 
+// True while the right mouse button is held on the top view's map: the stop label is drawn.
+extern bool StopPassengersShown;
+
 // ---------------------------------------------------------------- information panel
 
 // The value texts of the panel for one tram (cp1251). Priority is empty when the tram is not in
