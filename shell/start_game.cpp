@@ -52,6 +52,6 @@ TStartWindowSide StartSide(TSelectRoute& w) {
 
 }  // namespace
 
-void TSelectRoute::StartClick() { StartTopView(StartSide(*this)); }
+void TSelectRoute::StartClick() { ::StartTopView(StartSide(*this)); }
 
-void TSelectRoute::StartGameClick() { StartGame(StartSide(*this)); }
+void TSelectRoute::StartGameClick() { ::StartGame(StartSide(*this)); }
