@@ -1,4 +1,5 @@
-// Until its window is built, the program makes none.
+// The route-scheme window, made once at start.
 #include "apps/later_forms.h"
+#include "shell/route_map.h"
 
-void CreateRouteMapForm() {}
+void CreateRouteMapForm() { RouteMap = new TRouteMap; }

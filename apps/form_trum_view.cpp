@@ -1,4 +1,5 @@
-// Until its window is built, the program makes none.
+// The top view, made once at start.
 #include "apps/later_forms.h"
+#include "shell/trum_view.h"
 
-void CreateTrumViewForm() {}
+void CreateTrumViewForm() { TrumView = new TTrumView; }
