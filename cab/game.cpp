@@ -10,6 +10,7 @@
 #include "models/node_procs.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
+#include "world/tram_views.h"
 #include "world/trums.h"
 
 TCabGame CabGame;
@@ -63,19 +64,6 @@ void HeadTurnStep(TCabGame& game) {
 }
 
 // ---- Camera and light ---------------------------------------------------------------------------
-
-double VectorAngle(double x, double y) {
-  constexpr double pi = std::numbers::pi;
-  double a;
-  if (x == 0 && y == 0) return 0;
-  if (x >= std::fabs(y)) a = std::atan(y / x);
-  else if (y > std::fabs(x)) a = pi / 2 - std::atan(x / y);
-  else if (x <= -std::fabs(y)) a = std::atan(y / x) + pi;
-  else a = 3 * pi / 2 - std::atan(x / y);
-  while (a <= -2 * pi) a += 2 * pi;
-  while (a > 0) a -= 2 * pi;
-  return a;
-}
 
 double DayLightOf(double dayAngle) {
   constexpr double pi = std::numbers::pi;

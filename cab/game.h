@@ -65,8 +65,6 @@ void HeadTurnStep(TCabGame& game);
 
 // ---- Camera and light ---------------------------------------------------------------------------
 
-// The direction angle of (x, y), in (-2pi, 0].
-double VectorAngle(double x, double y);
 // Daylight 0..1 from the angle of the day (0 at midnight, pi at noon).
 double DayLightOf(double dayAngle);
 // The eye in the driver's seat from the snapshot frame of the viewed car.

@@ -4,6 +4,7 @@
 
 #include "platform/numeric.h"
 #include "platform/random.h"
+#include "world/tram_views.h"
 #include "world/trums.h"
 
 TSounds Sounds;
@@ -44,11 +45,6 @@ void TSounds::GlideNotes(int32_t from, int32_t to) {
 }
 
 int32_t SpeedKmh(const TTrum& tram) { return platform::RoundToInt(tram.Speed * 3.6 * 25); }
-
-bool JointCrossed(const TAxlePoint& a, const TAxlePoint& b) {
-  constexpr int64_t Section = 0x190000;  // 25 m of run
-  return a.Rail != b.Rail || a.Run / Section != b.Run / Section;
-}
 
 namespace {
 

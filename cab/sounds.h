@@ -9,7 +9,6 @@
 
 class TTrum;
 class TMap;
-struct TAxlePoint;
 
 // Where MIDI short messages go.
 class TMidiOut {
@@ -67,8 +66,6 @@ extern TSounds Sounds;
 
 // The tram's speed in km/h, rounded.
 int32_t SpeedKmh(const TTrum& tram);
-// True when two axle points lie on different rails or in different 25 m joint sections.
-bool JointCrossed(const TAxlePoint& a, const TAxlePoint& b);
 
 // The cues of one game tick, clicks first.
 void PlayJointClicks(TSounds& sounds, const TTrum& tram, int32_t gameSpeed);

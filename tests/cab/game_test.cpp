@@ -10,6 +10,7 @@
 #include "cab/sounds.h"
 #include "platform/gl_calls.h"
 #include "tests/cab/cab_fixture.h"
+#include "world/tram_views.h"
 
 using namespace cab_tests;
 using platform::TGlRecorder;

@@ -9,6 +9,7 @@
 #include "cab/sounds.h"
 #include "platform/random.h"
 #include "tests/cab/cab_fixture.h"
+#include "world/tram_views.h"
 
 using namespace cab_tests;
 using TMessage = TMidiRecorder::TMessage;
