@@ -19,12 +19,12 @@ namespace {
 constexpr double Degrees = 180 / std::numbers::pi;
 
 // The car's turn as a matrix of map orientation: its columns are the car's own axes (x to the rear,
-// y to the side, z up) as the car model sees them.
+// along the frame's direction, y to the side, z up).
 TMatrix3 CarRotation(const TFrame& f, double yaw, double roll) {
   const double psi = VectorAngle(f.DirX, f.DirY) + yaw;
   const double c = std::cos(psi), s = std::sin(psi);
-  const double back[3] = {-c * f.Horiz, -s * f.Horiz, -f.Vert};
-  const double side[3] = {s, -c, 0};
+  const double back[3] = {c * f.Horiz, s * f.Horiz, f.Vert};
+  const double side[3] = {-s, c, 0};
   const double up[3] = {-c * f.Vert, -s * f.Vert, f.Horiz};
   const double cr = std::cos(roll), sr = std::sin(roll);
   TMatrix3 m{};
