@@ -140,7 +140,11 @@ void TBitmap::LineTo(int32_t x, int32_t y) {
     ThinLine(x1, y1, x, y);
     return;
   }
-  if (x1 == x && y1 == y) return;  // a wide line of no length draws nothing
+  if (x1 == x && y1 == y) {
+    const int32_t before = (penWidth_ - 1) / 2;
+    FillRect(x - before, y - before, x - before + penWidth_, y - before + penWidth_, penColour_);
+    return;
+  }
   BeginCairo();
   const double o = (penWidth_ & 1) ? 0.5 : 0.0;  // odd widths centre on the pixel row
   SetSource(penColour_);
@@ -206,6 +210,18 @@ void TBitmap::ThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       n += sn;
     }
   }
+}
+
+void TBitmap::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (!brushClear_) FillRect(x1, y1, x2, y2, brushColour_);
+  const int32_t w = std::min({penWidth_, (x2 - x1 + 1) / 2, (y2 - y1 + 1) / 2});
+  if (w < 1) return;
+  FillRect(x1, y1, x2, y1 + w, penColour_);
+  FillRect(x1, y2 - w, x2, y2, penColour_);
+  FillRect(x1, y1, x1 + w, y2, penColour_);
+  FillRect(x2 - w, y1, x2, y2, penColour_);
 }
 
 void TBitmap::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -50,9 +50,12 @@ class TBitmap {
   // Pixels x1..x2-1, y1..y2-1 in the colour (corners in any order; clipped to the bitmap).
   void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
   void MoveTo(int32_t x, int32_t y) { curX_ = x, curY_ = y; }
-  // A line from the current point to (x, y) with the pen, which becomes the current point.
+  // A line from the current point to (x, y) with the pen, which becomes the current point. A line of
+  // no length sets one pixel, or a square as wide as a wider pen.
   void LineTo(int32_t x, int32_t y);
   void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { MoveTo(x1, y1), LineTo(x2, y2); }
+  // The box x1..x2-1, y1..y2-1: filled with the brush, outlined with the pen inside the box.
+  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // The ellipse inside the box x1..x2-1, y1..y2-1: filled with the brush, outlined with the pen.
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // Text in cp1251 with its top-left corner at (x, y), in the font colour, on a clear background.
