@@ -9,7 +9,6 @@
 #include "platform/text1251.h"
 #include "shell/config.h"
 #include "shell/map_list.h"
-#include "shell/minimap.h"
 
 using platform::FromUtf8;
 
@@ -65,9 +64,9 @@ void TSelectMap::resize(int x, int y, int w, int h) {
   btCancel->resize(w - s + s / 2, s, (s + 1) / 2, 20);
   MiniMap->resize(w - s, 0, s, s);
   if (PreviewMap) {
-    SetMapViewSize(*PreviewMap, s, s);
-    if (PreviewLoaded) DrawMapView(*PreviewMap);
-    MiniMap->SetBitmap(PreviewLoaded ? MapViewBitmap(*PreviewMap) : nullptr);
+    PreviewMap->SetViewSize(s, s);
+    if (PreviewLoaded) PreviewMap->DrawView();
+    MiniMap->SetBitmap(PreviewLoaded ? &PreviewMap->ViewBitmap : nullptr);
   }
 }
 
@@ -82,7 +81,7 @@ void TSelectMap::FormShow() {
   for (const std::string& entry : Entries) MapNames->add(platform::ToUtf8(entry).c_str());
   SelectEntry(ChosenMapName);
   const int s = std::max(h() - 20, 1);
-  SetMapViewSize(*PreviewMap, s, s);
+  PreviewMap->SetViewSize(s, s);
   MapNamesClick();
 }
 
@@ -121,8 +120,8 @@ void TSelectMap::MapNamesClick() {
   if (PreviewLoaded) {
     // The view frame that the whole-map drawing outlines falls outside the picture.
     PreviewMap->ViewX = PreviewMap->ViewY = -3000;
-    DrawMapView(*PreviewMap);
-    MiniMap->SetBitmap(MapViewBitmap(*PreviewMap));
+    PreviewMap->DrawView();
+    MiniMap->SetBitmap(&PreviewMap->ViewBitmap);
   } else {
     // Nothing of an earlier preview may pass for this map.
     PreviewMap->New();

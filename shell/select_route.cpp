@@ -13,7 +13,6 @@
 #include "shell/error_window.h"
 #include "shell/help_game.h"
 #include "shell/map_loading.h"
-#include "shell/minimap.h"
 #include "shell/route_table.h"
 #include "shell/select_map.h"
 #include "shell/start_state.h"
@@ -145,9 +144,9 @@ bool TSelectRoute::LoadMap(bool rememberRoute) {
 }
 
 void TSelectRoute::ShowMinimap() {
-  SetMapViewSize(*Map, kMinimap, kMinimap);
-  DrawMapView(*Map);
-  MapPB->SetBitmap(MapViewBitmap(*Map));
+  Map->SetViewSize(kMinimap, kMinimap);
+  Map->DrawView();
+  MapPB->SetBitmap(&Map->ViewBitmap);
   MapPB->redraw();
 }
 
