@@ -236,6 +236,7 @@ void RenderFrame(TCabGame& game, platform::TGlCalls& gl, TTrum* player, TSceneVi
   // The sky and the ground cover the picture; until they are drawn the frame starts black.
   gl.ClearColor(0, 0, 0, 1);
   gl.Clear(platform::glColorBufferBit | platform::glDepthBufferBit);
+  gl.Disable(platform::glDepthTestCap);  // the sky and the ground lie under everything; the scene turns it on
   gl.PushMatrix();
   const int32_t p = player ? player->FrameParkCounter : 0;
   game.FrameHeadTurn = ParkHeadTurn(game.FrameHeadTurn, p);

@@ -132,8 +132,8 @@ void TView3D::draw() {
   hooks.DrawScene = DrawScene;
   SceneView.WideScreen = WideScreen;
   platform::SetGl(&Gl);
+  SceneView.WindowHeight = h();
   RenderFrame(CabGame, Gl, PlayerTram, SceneView, ShowFps, hooks);
-  glEnable(GL_DEPTH_TEST);
   ++FramesDrawn;
   if (ScreenshotWanted) {
     // The back buffer holds the frame until the swap that follows; afterwards it is undefined.

@@ -236,3 +236,37 @@ TEST_F(CabWindow, AWindowKeepsTheScreensAspect) {
       },
   });
 }
+
+TEST_F(CabWindow, AWindowOpenGlCannotDrawIntoRefusesTheGame) {
+  const int usual = View3D->mode();
+  View3D->mode(usual | FL_STEREO);  // no stereo visual on the test server
+  if (View3D->can_do()) GTEST_SKIP() << "this display offers stereo";
+  GameSeam.RunCabView();
+  View3D->mode(usual);
+  EXPECT_FALSE(View3D->shown());
+  EXPECT_EQ(Steps, 0);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find("OpenGL"), std::string::npos);
+}
+
+TEST_F(CabWindow, LosingTheFocusPausesAndItsReturnResumes) {
+  int framesAtLoss = 0;
+  Run({
+      [&] {
+        View3D->handle(FL_UNFOCUS);
+        EXPECT_TRUE(View3D->Paused);
+        EXPECT_FALSE(View3D->FramesRunning());
+        framesAtLoss = View3D->FramesDrawn;
+      },
+      [&] {
+        EXPECT_EQ(View3D->FramesDrawn, framesAtLoss);  // no frame while away
+        View3D->handle(FL_FOCUS);
+        EXPECT_FALSE(View3D->Paused);
+        EXPECT_TRUE(View3D->FramesRunning());
+      },
+      [&] {
+        EXPECT_GT(View3D->FramesDrawn, framesAtLoss);
+        View3D->hide();
+      },
+  });
+}

@@ -1,0 +1,169 @@
+// Frames of the cab view on the full synthetic city with 100 trams: drawn by Mesa off-screen at
+// 1024 x 768 (llvmpipe, the software OpenGL of a machine without a graphics card) for three
+// visibility distances, the same frames with no OpenGL at all (the CPU of the walk, the culling, the
+// snapshots and the head-up display), and frames under the autopilot's x1024 speed-up, where each
+// frame also runs one game tick of 1,024 world steps.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "cab/display.h"
+#include "cab/game.h"
+#include "cab/scene.h"
+#include "cab/sounds.h"
+#include "models/compiler.h"
+#include "models/node_procs.h"
+#include "platform/gui/gl_calls_opengl.h"
+#include "platform/random.h"
+#include "tests/support/offscreen_gl.h"
+#include "tests/trums/trum_world.h"
+
+using namespace trum_tests;
+
+namespace {
+
+constexpr int Width = 1024, Height = 768;
+
+// Calls that go nowhere: what a frame costs before any pixel.
+class TNoGl : public platform::TGlCalls {
+ public:
+  void Begin(platform::TGlEnum) override {}
+  void End() override {}
+  void Vertex3fv(const float*) override {}
+  void Color3f(float, float, float) override {}
+  void Enable(platform::TGlEnum) override {}
+  void Disable(platform::TGlEnum) override {}
+  void CullFace(platform::TGlEnum) override {}
+  void LineWidth(float) override {}
+  void PushMatrix() override {}
+  void PopMatrix() override {}
+  void Translatef(float, float, float) override {}
+  void Scalef(float, float, float) override {}
+  void Rotatef(float, float, float, float) override {}
+  void MultMatrixf(const float*) override {}
+  void Vertex3f(float, float, float) override {}
+  void Vertex2f(float, float) override {}
+  void Color4f(float, float, float, float) override {}
+  void Clear(platform::TGlEnum) override {}
+  void ClearColor(float, float, float, float) override {}
+  void DepthFunc(platform::TGlEnum) override {}
+  void DepthMask(bool) override {}
+  void BlendFunc(platform::TGlEnum, platform::TGlEnum) override {}
+  void PointSize(float) override {}
+  void ShadeModel(platform::TGlEnum) override {}
+  void LoadIdentity() override {}
+  void Viewport(int, int, int, int) override {}
+};
+
+TTrumWorld& City() {
+  static std::unique_ptr<TTrumWorld> world = [] {
+    ModelsStartUp();
+    auto w = std::make_unique<TTrumWorld>();
+    if (!w->LoadCity({})) w.reset();
+    return w;
+  }();
+  return *world;
+}
+
+// 100 trams out on their routes, the first one the player's, driven by the autopilot.
+void StartGame() {
+  platform::RandSeed = 12345;
+  City().PlanTrums(100);
+  CreateAllTrams();
+  for (int32_t steps = 0; TrumsOut < TrumCount && steps < 30000; ++steps) WorldStep();
+  PlayerTram = TrumList[0];
+  PlayerTram->Viewed = 1;
+  PlayerTram->OnAutopilot = true;
+  PlayerTram->UpdateGeometry();
+  GameRunning = ViewingTrums = true;
+  MarkRailEnds(*Map);
+}
+
+void EndGame() {
+  GameRunning = ViewingTrums = false;
+  PlayerTram = nullptr;
+  FreeAllTrams();
+}
+
+// The cab view's projection: 90 degrees vertically at 4:3, 0.1 to 2000 m, on the model-view stack.
+void SetUpProjection() {
+  glViewport(0, 0, Width, Height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const double f = 1 / std::tan(M_PI / 4), aspect = 4.0 / 3.0, n = 0.1, z = 2000;
+  const float m[16] = {static_cast<float>(f / aspect), 0, 0, 0, 0, static_cast<float>(f), 0, 0, 0, 0,
+                       static_cast<float>((z + n) / (n - z)), -1, 0, 0, static_cast<float>(2 * z * n / (n - z)), 0};
+  glMultMatrixf(m);
+  glLineWidth(static_cast<float>(HudScale(Height)));
+  glDepthFunc(GL_LESS);
+}
+
+TSceneView SceneFor(int32_t visibility) {
+  TSceneView view;
+  const TVisibility v = VisibilityFor(visibility);
+  view.TrackVisibility = v.Track, view.TreeVisibility = v.Tree, view.ObjectVisibility = v.Object;
+  view.FarVisibility = v.Far;
+  view.WindowHeight = Height;
+  return view;
+}
+
+void Frames(benchmark::State& state, platform::TGlCalls& gl, bool speedUp) {
+  TCabGame game;
+  game.GameSpeed = speedUp ? 1024 : 1;
+  TSceneView view = SceneFor(static_cast<int32_t>(state.range(0)));
+  TSounds sounds;
+  TFrameHooks hooks;
+  hooks.DrawSky = DrawSky;
+  hooks.DrawScene = DrawScene;
+  bool tickThisFrame = false;
+  if (speedUp)
+    hooks.RunSimulationClock = [&] {
+      // The clock allows one tick a frame under the speed-up; here it is always due.
+      if (tickThisFrame && PlayerTram) {
+        tickThisFrame = false;
+        GameTick(game, *PlayerTram, sounds, [] { WorldStep(); });
+      }
+    };
+  platform::SetGl(&gl);
+  for (auto _ : state) {
+    tickThisFrame = true;
+    RenderFrame(game, gl, PlayerTram, view, true, hooks);
+    glFinish();
+  }
+  platform::SetGl(nullptr);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["polygons"] = PolygonCount;
+}
+
+}  // namespace
+
+static void BM_CabFrameMesa(benchmark::State& state) {
+  testing_support::TOffscreenGl offscreen(Width, Height);
+  if (!offscreen.Ok()) {
+    state.SkipWithError("no off-screen context");
+    return;
+  }
+  StartGame();
+  SetUpProjection();
+  platform::TOpenGlCalls gl;
+  Frames(state, gl, state.range(1) != 0);
+  EndGame();
+}
+BENCHMARK(BM_CabFrameMesa)
+    ->ArgsProduct({{300, 1000, 2000}, {0}})
+    ->Args({1000, 1})
+    ->ArgNames({"visibility", "x1024"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+static void BM_CabFrameWithoutGl(benchmark::State& state) {
+  StartGame();
+  TNoGl gl;
+  Frames(state, gl, false);
+  EndGame();
+}
+BENCHMARK(BM_CabFrameWithoutGl)->Arg(300)->Arg(1000)->Arg(2000)->ArgNames({"visibility"})->Unit(benchmark::kMillisecond);
