@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A game of the real program on the sample city, driven by xdotool on a display of its own (run by
+# run_under_xvfb): the start window's "Начать игру (&G)" opens the cab view, frames are drawn with
+# the head-up display, F12 writes a screenshot, Space opens "Игра на паузе", manual driving at full
+# power ends in an accident whose message box leads back to the start window.
+# Usage: game_e2e.sh KANDOR MAKE_SAMPLE_CITY SOURCE_DIR
+set -u
+kandor=$1 make_city=$2 source=$3
+here=$(cd "$(dirname "$0")" && pwd)
+folder=$(mktemp -d /tmp/kandor-game.XXXXXX)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$folder"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The program folder: the shipped city when its models are there, else the generated map with
+# plain models for its tram type and objects.
+city="$folder/Город"
+if [ -f "$source/data/Город/город.tr" ] && [ -d "$source/data/Город/environment" ]; then
+  (cd "$source/data" && tar --exclude=./generator -cf - .) | (cd "$folder" && tar -xf -)
+else
+  mkdir -p "$city/Трамваи" "$city/environment" "$city/Объекты"
+  "$make_city" "$city/город.tr" || fail "no sample city"
+  printf 'Width 2.5\nArrangement W\nFLen 7\nBLen 7\nCapacity 100\nDoorWidth 4\nMaxSpeed 70\nPower 180\nCPositions 3 5\nColor 200 40 30\nend\nend\n' \
+    > "$city/Трамваи/КТ-30.md"
+  printf 'Part\nend\nend\n' > "$city/Трамваи/-КТ-30.md"
+  for m in vest crow lira stbe staf spdt; do printf 'end\nend\n' > "$city/environment/$m.md"; done
+  for m in киоск скамья фонарь; do
+    printf 'end\nend\n' > "$city/Объекты/$m.md"
+    printf 'Part\nend\nend\n' > "$city/Объекты/-$m.md"
+  done
+fi
+map=$(ls "$city"/*.tr | head -1)
+mkdir -p "$folder/screenshots"
+# A settings file (so no advice to read the help first): an 800 x 600 window.
+printf 'Полный экран\t0\r\nРазмер по горизонтали в оконном режиме\t800\r\nРазмер по вертикали в оконном режиме\t640\r\nДистанция видимости\t1000' \
+  | iconv -f UTF-8 -t CP1251 > "$folder/config.txt"
+
+KANDOR_PROGRAM_FOLDER=$folder "$kandor" "$map" >"$folder/out.txt" 2>&1 &
+pid=$!
+start=$(xdotool search --sync --pid "$pid" | head -1)
+[ -n "$start" ] || fail "no start window"
+sleep 1
+start_name=$(xdotool getwindowname "$start" 2>/dev/null)
+
+visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+# Waits up to $2 seconds for a visible window of the program other than those listed in $1.
+wait_new_window() {
+  local known=$1 limit=$2 w
+  for _ in $(seq 1 $((limit * 5))); do
+    for w in $(visible); do
+      case " $known " in *" $w "*) ;; *) echo "$w"; return 0 ;; esac
+    done
+    sleep 0.2
+  done
+  return 1
+}
+
+xdotool key --window "$start" alt+g
+cab=$(wait_new_window "$start" 60) || fail "the cab view did not open"
+sleep 3
+visible | grep -qx "$start" && fail "the start window stays visible during the game"
+
+# Frames with the head-up display: the state frame is green or yellow, the picture not black.
+xwd -id "$cab" -silent -out "$folder/cab.xwd" || fail "no picture of the cab view"
+python3 - "$here/xwd_picture.py" "$folder/cab.xwd" <<'PY' || fail "the cab view shows no frame"
+import importlib.util, sys
+spec = importlib.util.spec_from_file_location("xwd", sys.argv[1]); xwd = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(xwd)
+w, h, rows = xwd.read_xwd(sys.argv[2])
+hud = sum(1 for y in range(int(h * 0.85), h) for p in rows[y][w // 2:] if p in ((0, 255, 0), (255, 255, 0)))
+lit = sum(1 for row in rows for p in row if p != (0, 0, 0))
+print("cab view %dx%d: %d HUD pixels, %.0f%% not black" % (w, h, hud, 100.0 * lit / (w * h)))
+sys.exit(0 if hud > 50 and lit > w * h // 4 else 1)
+PY
+
+xdotool key --window "$cab" F12
+for _ in $(seq 1 25); do [ -s "$folder/screenshots/scrn0.bmp" ] && break; sleep 0.2; done
+[ -s "$folder/screenshots/scrn0.bmp" ] || fail "F12 wrote no screenshot"
+[ "$(head -c 2 "$folder/screenshots/scrn0.bmp")" = "BM" ] || fail "the screenshot is not a BMP file"
+
+xdotool key --window "$cab" space
+menu=$(wait_new_window "$start $cab" 10) || fail "Space opened no pause menu"
+name=$(xdotool getwindowname "$menu" 2>/dev/null)
+case "$name" in *"Игра на паузе"*) ;; *) fail "the pause menu is called '$name'" ;; esac
+# Manual driving: the last item of "Режим игры", then "Принять".
+xdotool mousemove --window "$menu" 180 160 click 1
+sleep 0.3
+xdotool key --window "$menu" Return 2>/dev/null
+for _ in $(seq 1 25); do visible | grep -qx "$menu" || break; sleep 0.2; done
+visible | grep -qx "$menu" && fail "the pause menu did not close"
+
+# Full power until the tram derails or collides; the accident's message box ends the game.
+for _ in $(seq 1 6); do xdotool key --window "$cab" q; done
+box=
+for _ in $(seq 1 120); do
+  box=$(wait_new_window "$start $cab $menu" 1) && break
+done
+[ -n "$box" ] || fail "no accident within two minutes"
+# The box says what happened; Return answers it (the key's release then finds no window: quiet).
+xwd -id "$cab" -silent -out "$folder/accident.xwd" 2>/dev/null
+xdotool key --window "$box" Return 2>/dev/null
+# The toolkit makes a new X window each time a window is shown again: the start window is back
+# when the program shows exactly one window, and it is not the cab view.
+back=
+for _ in $(seq 1 50); do
+  ids=$(visible)
+  if [ "$(echo "$ids" | grep -c .)" = 1 ] && [ "$ids" != "$cab" ] && [ "$ids" != "$box" ]; then back=$ids; break; fi
+  sleep 0.2
+done
+[ -n "$back" ] || fail "the start window did not come back after the accident (visible: $(visible | tr '\n' ' '))"
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the game"
+[ "$(xdotool getwindowname "$back" 2>/dev/null)" = "$start_name" ] || fail "another window than the start window came back"
+echo "game ok"
