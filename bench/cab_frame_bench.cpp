@@ -1,4 +1,4 @@
-// Frames of the cab view on the full synthetic city with 100 trams: drawn by Mesa off-screen at
+// Frames of the cab view on the sample city and on the full synthetic city with 100 trams: drawn by Mesa off-screen at
 // 1024 x 768 (llvmpipe, the software OpenGL of a machine without a graphics card) for three
 // visibility distances, the same frames with no OpenGL at all (the CPU of the walk, the culling, the
 // snapshots and the head-up display), and frames under the autopilot's x1024 speed-up, where each
@@ -7,12 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "cab/display.h"
 #include "cab/game.h"
 #include "cab/scene.h"
 #include "cab/sounds.h"
+#include "data/generator/sample_city.h"
 #include "models/compiler.h"
 #include "models/node_procs.h"
 #include "platform/gui/gl_calls_opengl.h"
@@ -57,20 +61,62 @@ class TNoGl : public platform::TGlCalls {
   void Viewport(int, int, int, int) override {}
 };
 
-TTrumWorld& City() {
-  static std::unique_ptr<TTrumWorld> world = [] {
-    ModelsStartUp();
-    auto w = std::make_unique<TTrumWorld>();
-    if (!w->LoadCity({})) w.reset();
-    return w;
-  }();
-  return *world;
+enum TCityKind { citySynthetic = 0, citySample = 1 };
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
 }
 
-// 100 trams out on their routes, the first one the player's, driven by the autopilot.
-void StartGame() {
+// The sample city's map with plain models for its tram type and objects, each route planned for a
+// round trip of trams at its headway.
+bool LoadSampleCity(TTrumWorld& w) {
+  const std::string city = w.Folder.Path() + "/city";
+  WriteFile(city + "/Трамваи/КТ-30.md", std::string(kPlainType) + "end\nend\n");
+  WriteFile(city + "/Трамваи/-КТ-30.md", "Part\nend\nend\n");
+  for (const char* name : {"киоск", "скамья", "фонарь"}) {
+    WriteFile(city + "/Объекты/" + name + ".md", "end\nend\n");
+    WriteFile(city + "/Объекты/-" + std::string(name) + ".md", "Part\nend\nend\n");
+  }
+  const testing_support::TMapDescription map = sample_city::MakeSampleCity();
+  if (!w.Load(map)) return false;
+  int32_t total = 0;
+  for (const auto& r : map.Routes) {
+    TRoute& route = w.M().Routes[r.Digit][r.Suffix];
+    w.M().CalcRouteTimes(r.Digit, r.Suffix);
+    route.TrumsPlanned = route.PointCount >= 2 ? std::max(1, route.RoundTrip / (std::max(route.Interval, 1) * 1500)) : 0;
+    total += route.TrumsPlanned;
+  }
+  TrumTotal = total;
+  return true;
+}
+
+// One city loaded at a time: the map and the models are the program's globals.
+TTrumWorld* City(TCityKind kind) {
+  static std::unique_ptr<TTrumWorld> world;
+  static int current = -1;
+  static bool started = [] {
+    ModelsStartUp();
+    return true;
+  }();
+  (void)started;
+  if (current != kind) {
+    world.reset();
+    world = std::make_unique<TTrumWorld>();
+    current = kind;
+    const bool ok = kind == citySynthetic ? world->LoadCity({}) : LoadSampleCity(*world);
+    if (!ok) world.reset();
+  }
+  return world.get();
+}
+
+// The fleet out on its routes (100 trams on the synthetic city, the planned ones on the sample
+// city), the first one the player's, driven by the autopilot.
+bool StartGame(TCityKind kind) {
+  TTrumWorld* world = City(kind);
+  if (!world) return false;
   platform::RandSeed = 12345;
-  City().PlanTrums(100);
+  if (kind == citySynthetic) world->PlanTrums(100);
   CreateAllTrams();
   for (int32_t steps = 0; TrumsOut < TrumCount && steps < 30000; ++steps) WorldStep();
   PlayerTram = TrumList[0];
@@ -79,6 +125,7 @@ void StartGame() {
   PlayerTram->UpdateGeometry();
   GameRunning = ViewingTrums = true;
   MarkRailEnds(*Map);
+  return true;
 }
 
 void EndGame() {
@@ -136,7 +183,7 @@ void Frames(benchmark::State& state, platform::TGlCalls& gl, bool speedUp) {
   }
   platform::SetGl(nullptr);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["polygons"] = PolygonCount;
+  state.counters["trums"] = TrumCount;
 }
 
 }  // namespace
@@ -147,21 +194,28 @@ static void BM_CabFrameMesa(benchmark::State& state) {
     state.SkipWithError("no off-screen context");
     return;
   }
-  StartGame();
+  if (!StartGame(static_cast<TCityKind>(state.range(2)))) {
+    state.SkipWithError("the city did not load");
+    return;
+  }
   SetUpProjection();
   platform::TOpenGlCalls gl;
   Frames(state, gl, state.range(1) != 0);
   EndGame();
 }
 BENCHMARK(BM_CabFrameMesa)
-    ->ArgsProduct({{300, 1000, 2000}, {0}})
-    ->Args({1000, 1})
-    ->ArgNames({"visibility", "x1024"})
+    ->ArgsProduct({{300, 1000, 2000}, {0}, {citySample, citySynthetic}})
+    ->Args({1000, 1, citySample})
+    ->Args({1000, 1, citySynthetic})
+    ->ArgNames({"visibility", "x1024", "sample"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 static void BM_CabFrameWithoutGl(benchmark::State& state) {
-  StartGame();
+  if (!StartGame(citySynthetic)) {
+    state.SkipWithError("the city did not load");
+    return;
+  }
   TNoGl gl;
   Frames(state, gl, false);
   EndGame();
