@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -68,18 +69,18 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The sample city's map with plain models for its tram type and objects, each route planned for a
-// round trip of trams at its headway.
-bool LoadSampleCity(TTrumWorld& w) {
-  const std::string city = w.Folder.Path() + "/city";
-  WriteFile(city + "/Трамваи/КТ-30.md", std::string(kPlainType) + "end\nend\n");
-  WriteFile(city + "/Трамваи/-КТ-30.md", "Part\nend\nend\n");
-  for (const char* name : {"киоск", "скамья", "фонарь"}) {
-    WriteFile(city + "/Объекты/" + name + ".md", "end\nend\n");
-    WriteFile(city + "/Объекты/-" + std::string(name) + ".md", "Part\nend\nend\n");
-  }
-  const testing_support::TMapDescription map = sample_city::MakeSampleCity();
-  if (!w.Load(map)) return false;
+// The tram type of both cities: the sample tram of the drawing tests (a body of some hundred
+// faces), with the driving characteristics a type needs.
+std::string TramModelText() {
+  std::ifstream f(std::string(KANDOR_DRAW_FIXTURES) + "/city/tram/tram.md", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t end = text.find("\nend\n");
+  if (end == std::string::npos) return std::string(kPlainType) + "end\nend\n";
+  return text.insert(end + 1, "Capacity 100\nMaxSpeed 60\nPower 180\nCPositions 3 5\n");
+}
+
+// Every route of a loaded map planned for a round trip of trams at its headway.
+void PlanRoundTrips(TTrumWorld& w, const testing_support::TMapDescription& map) {
   int32_t total = 0;
   for (const auto& r : map.Routes) {
     TRoute& route = w.M().Routes[r.Digit][r.Suffix];
@@ -88,6 +89,29 @@ bool LoadSampleCity(TTrumWorld& w) {
     total += route.TrumsPlanned;
   }
   TrumTotal = total;
+}
+
+bool LoadSyntheticCity(TTrumWorld& w) {
+  w.WriteType("T3", kPlainType);
+  WriteFile(w.Folder.Path() + "/city/T3/T3.md", TramModelText());
+  const testing_support::TCity city = testing_support::MakeSyntheticCity({});
+  if (!w.Load(city.Map)) return false;
+  PlanRoundTrips(w, city.Map);
+  return true;
+}
+
+// The sample city's map with the sample tram and plain models for its objects.
+bool LoadSampleCity(TTrumWorld& w) {
+  const std::string city = w.Folder.Path() + "/city";
+  WriteFile(city + "/Трамваи/КТ-30.md", TramModelText());
+  WriteFile(city + "/Трамваи/-КТ-30.md", "Part\nend\nend\n");
+  for (const char* name : {"киоск", "скамья", "фонарь"}) {
+    WriteFile(city + "/Объекты/" + name + ".md", "end\nend\n");
+    WriteFile(city + "/Объекты/-" + std::string(name) + ".md", "Part\nend\nend\n");
+  }
+  const testing_support::TMapDescription map = sample_city::MakeSampleCity();
+  if (!w.Load(map)) return false;
+  PlanRoundTrips(w, map);
   return true;
 }
 
@@ -104,7 +128,7 @@ TTrumWorld* City(TCityKind kind) {
     world.reset();
     world = std::make_unique<TTrumWorld>();
     current = kind;
-    const bool ok = kind == citySynthetic ? world->LoadCity({}) : LoadSampleCity(*world);
+    const bool ok = kind == citySynthetic ? LoadSyntheticCity(*world) : LoadSampleCity(*world);
     if (!ok) world.reset();
   }
   return world.get();

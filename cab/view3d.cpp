@@ -124,9 +124,9 @@ void TView3D::draw() {
     return;
   }
   TFrameHooks hooks;
-  hooks.RunSimulationClock = [] {
+  hooks.RunSimulationClock = [this] {
     if (PlayerTram && ClockTickDue(CabGame, platform::GetTickCount()))
-      GameTick(CabGame, *PlayerTram, Sounds, View3D->WorldStepFn);
+      GameTick(CabGame, *PlayerTram, Sounds, WorldStepFn);
   };
   hooks.DrawSky = DrawSky;
   hooks.DrawScene = DrawScene;
