@@ -190,7 +190,9 @@ void TView3D::EndGame() {
 // ---- Showing, sizes, full screen -------------------------------------------------------------------
 
 void TView3D::PrepareForGame() {
+  SwitchingFullScreen = true;
   if (fullscreen_active()) fullscreen_off();
+  SwitchingFullScreen = false;
   border(1);
   resizable(this);
   cursor(FL_CURSOR_DEFAULT);
@@ -252,7 +254,9 @@ void TView3D::AfterShow() {
 
 void TView3D::EnterFullScreen() {
   ResizeEnabled = false;
+  SwitchingFullScreen = true;
   if (!fullscreen_active()) fullscreen();
+  SwitchingFullScreen = false;
   const TScreen s = Screen();
   // The toolkit takes the desktop's size (no display-mode change on X11): that is what is stored.
   if (w() != s.W || h() != s.H) Fl_Gl_Window::resize(s.X, s.Y, s.W, s.H);
@@ -267,8 +271,10 @@ void TView3D::EnterFullScreen() {
 void TView3D::LeaveFullScreen() {
   const TScreen s = Screen();
   const int x = s.X + (s.W - WindowWidth) / 2, y = s.Y + (s.H - WindowHeight) / 2;
+  SwitchingFullScreen = true;
   if (fullscreen_active()) fullscreen_off(x, y, WindowWidth, WindowHeight);
   else resize(x, y, WindowWidth, WindowHeight);
+  SwitchingFullScreen = false;
   border(1);
   FullScreen = false;
   cursor(FL_CURSOR_DEFAULT);
@@ -297,8 +303,13 @@ void TView3D::AspectLockResize() {
 }
 
 void TView3D::hide() {
+  // Without a window manager the toolkit switches full screen by hiding and showing the window
+  // again: that is no end of the game.
+  if (SwitchingFullScreen) {
+    Fl_Gl_Window::hide();
+    return;
+  }
   StopFrames();
-  if (fullscreen_active()) fullscreen_off();
   SilenceAllChannels(Sounds);
   Fl_Gl_Window::hide();
 }

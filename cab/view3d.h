@@ -65,6 +65,7 @@ class TView3D : public Fl_Gl_Window {
   void FocusBack();
   void EndGame();
   bool GameOn = false;
+  bool SwitchingFullScreen = false;  // the toolkit may hide and show the window to switch
   int LockedWidth = -1, LockedHeight = -1;  // the size the aspect lock set last
   bool AfterShowDone = false;
   bool Busy = false;

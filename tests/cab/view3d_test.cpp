@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +34,22 @@ using namespace cab_tests;
 namespace {
 
 // Steps run one after another from a timer inside the game's loop; the last one must end the game.
+// A step waits until its condition holds: by default, until two more frames have been drawn since
+// the step before (a loaded machine draws slowly, and the window's size settles with the frames).
+struct TStep {
+  std::function<void()> Act;
+  std::function<bool()> Ready;
+  template <class TAct>
+  TStep(TAct act) : Act(std::move(act)) {}
+  template <class TReady, class TAct>
+  TStep(TReady ready, TAct act) : Act(std::move(act)), Ready(std::move(ready)) {}
+};
+
 class TScript {
  public:
-  explicit TScript(std::vector<std::function<void()>> steps, double interval = 0.25)
-      : Steps(std::move(steps)), Interval(interval) {
-    Fl::add_timeout(Interval, Tick, this);
-    Fl::add_timeout(20, Guard, this);
+  explicit TScript(std::vector<TStep> steps) : Steps(std::move(steps)) {
+    Fl::add_timeout(Poll, Tick, this);
+    Fl::add_timeout(30, Guard, this);
   }
   ~TScript() {
     Fl::remove_timeout(Tick, this);
@@ -46,21 +58,36 @@ class TScript {
   bool TimedOut = false;
 
  private:
+  static constexpr double Poll = 0.05;
   static void Tick(void* p) {
     auto* s = static_cast<TScript*>(p);
-    if (s->Next < s->Steps.size()) {
-      Fl::repeat_timeout(s->Interval, Tick, p);
-      s->Steps[s->Next++]();
-    }
+    if (s->Next >= s->Steps.size()) return;
+    Fl::repeat_timeout(Poll, Tick, p);
+    TStep& step = s->Steps[s->Next];
+    const bool ready = step.Ready ? step.Ready() : View3D->FramesDrawn >= s->FramesAtStep + 2;
+    if (!ready) return;
+    ++s->Next;
+    step.Act();
+    s->FramesAtStep = View3D->FramesDrawn;
   }
   static void Guard(void* p) {
     static_cast<TScript*>(p)->TimedOut = true;
     if (View3D) View3D->hide();
   }
-  std::vector<std::function<void()>> Steps;
+  std::vector<TStep> Steps;
   size_t Next = 0;
-  double Interval;
+  int32_t FramesAtStep = 0;
 };
+
+// Waits a while of the clock, whatever the frames do.
+std::function<bool()> After(double seconds) {
+  auto start = std::make_shared<std::chrono::steady_clock::time_point>();
+  auto started = std::make_shared<bool>(false);
+  return [=] {
+    if (!*started) *started = true, *start = std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::now() - *start >= std::chrono::duration<double>(seconds);
+  };
+}
 
 void PressKey(int keysym) {
   Fl::e_keysym = keysym;
@@ -101,7 +128,7 @@ class CabWindow : public ::testing::Test {
     platform::SetModalHook(nullptr);
     PlayerTram = nullptr;
   }
-  void Run(std::vector<std::function<void()>> steps) {
+  void Run(std::vector<TStep> steps) {
     TScript script(std::move(steps));
     GameSeam.RunCabView();
     EXPECT_FALSE(script.TimedOut);
@@ -173,13 +200,13 @@ TEST_F(CabWindow, ScreenshotsGoToTheFolderAndAMissingFolderIsReported) {
   int framesAtFailure = 0;
   Run({
       [&] { PressKey(FL_F + 12); },
-      [&] {
+      {[&] { return !Boxes.empty(); }, [&] {
         ASSERT_EQ(Boxes.size(), 1u);  // no folder: the message names the path, the game goes on
         EXPECT_NE(Boxes[0].find("screenshots/scrn0.bmp"), std::string::npos) << Boxes[0];
         framesAtFailure = View3D->FramesDrawn;
         std::filesystem::create_directories(Folder.Path() + "/screenshots");
         PressKey(FL_F + 12);
-      },
+      }},
       [&] {
         EXPECT_GT(View3D->FramesDrawn, framesAtFailure);
         PressKey(FL_F + 12);
@@ -258,12 +285,12 @@ TEST_F(CabWindow, LosingTheFocusPausesAndItsReturnResumes) {
         EXPECT_FALSE(View3D->FramesRunning());
         framesAtLoss = View3D->FramesDrawn;
       },
-      [&] {
+      {After(0.3), [&] {
         EXPECT_EQ(View3D->FramesDrawn, framesAtLoss);  // no frame while away
         View3D->handle(FL_FOCUS);
         EXPECT_FALSE(View3D->Paused);
         EXPECT_TRUE(View3D->FramesRunning());
-      },
+      }},
       [&] {
         EXPECT_GT(View3D->FramesDrawn, framesAtLoss);
         View3D->hide();
