@@ -230,9 +230,12 @@ void DrawRailPieces(const TScene& s, int32_t rail, double z, bool plain) {
     kept[1][0] = midX;
     kept[1][1] = midY;
   }
+  // The third corner lies on the branch side's rail where the points begin. Sides here are taken in
+  // map orientation for both hands alike, so the corner needs no turn for the branch side; it is
+  // turned over only when the second successor also leads back into this rail.
   double cornerX = px + RailGauge * sigma * uy, cornerY = py - RailGauge * sigma * ux;
   const bool predecessor = info.Next1 == FirstPredecessor(map, rail);
-  if (predecessor != (sigma == 1)) {
+  if (predecessor) {
     cornerX += sigma * difX;
     cornerY += sigma * difY;
   }
