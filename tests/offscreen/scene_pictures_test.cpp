@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "cab/scene.h"
+#include "cab/scene_internal.h"
 #include "models/node_procs.h"
 #include "platform/gui/gl_calls_opengl.h"
 #include "tests/scene/scene_test_support.h"
@@ -76,6 +77,18 @@ class TScenePictures : public TSceneWorld {
     DrawScene(Gl, View);
     glDisable(GL_DEPTH_TEST);
   }
+
+  // The eye's transform alone, with the depth test on, for drawing parts of the scene directly.
+  void EyeOnly() {
+    glLoadIdentity();
+    glFrustum(-0.1 * 4 / 3, 0.1 * 4 / 3, -0.1, 0.1, 0.1, 2000);
+    glRotatef(-90, 1, 0, 0);
+    glRotatef(static_cast<float>(View.ViewHeading * 180 / std::numbers::pi), 0, 0, 1);
+    glTranslatef(static_cast<float>(-View.CameraX), static_cast<float>(View.CameraY), static_cast<float>(-View.CameraZ));
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  void LookAt(double x, double y) { View.ViewHeading = std::atan2(x - View.CameraX, -(y - View.CameraY)); }
 
   // The pixel at a fraction of the picture's width and height from its lower left corner.
   uint32_t At(double fx, double fy) const {
@@ -255,4 +268,93 @@ TEST(ScenePictures, SkyAtNoonAndAtNight) {
   // Early in the afternoon the moon is down (cos a < 0): facing where it would be, only the sky.
   auto afternoon = picture(0.7 * pi, 0.3, 0, "sky_afternoon");
   EXPECT_EQ(count(*afternoon, Height / 2), 0);
+}
+
+TEST(ScenePictures, TreesShowTheirOutsideUnderCulling) {
+  TScenePictures w;
+  ASSERT_TRUE(w.Screen.Ok());
+  ASSERT_TRUE(w.LoadRails({MakeRail(0, 5000, 5000, 5001, 5000)}));
+  // A pointed tree 30 m ahead, seen at 8 m: the crown's near face, not the trunk inside it.
+  w.View.CameraZ = 8;
+  w.EyeOnly();
+  scene::TScene s(w.Gl, w.View, w.M());
+  scene::AddTree(s, 1, 1.0, 1000, 970);
+  scene::FlushTrees(s);
+  w.Save("tree_pointed");
+  const uint32_t crown = w.At(0.5, 0.5);
+  EXPECT_NEAR(Blue(crown), 25, 1);   // the crown's blue 0.1
+  EXPECT_GT(Green(crown), 0);
+}
+
+TEST(ScenePictures, TreeLineFromTheEye) {
+  TScenePictures w;
+  ASSERT_TRUE(w.Screen.Ok());
+  TRail avenue = MakeRail(kindSceneryLine, 900, 960, 1100, 960, 0, 3);
+  TRail wood = MakeRail(kindSceneryLine, 960, 900, 1040, 900, 2, 9);
+  ASSERT_TRUE(w.LoadRails({avenue, wood}));
+  w.View.ViewHeading = 0;
+  DayAngle = std::numbers::pi;  // noon
+  w.FromEye();
+  DayAngle = 0;
+  w.Save("tree_line");
+  // Above the horizon, trees stand before the sky: green crowns in the lower part of the sky.
+  int crowns = 0;
+  for (int y = Height / 2 + 2; y < Height * 3 / 4; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const uint32_t p = w.Screen.Pixel(x, y) & 0xFFFFFF;
+      crowns += Green(p) > 40 && Blue(p) < 60;
+    }
+  EXPECT_GT(crowns, 500);
+}
+
+namespace {
+
+const char* kBoxCar =
+    "Width 2.5\nArrangement W\nFLen 7\nBLen 7\nCapacity 100\nDoorWidth 4\nMaxSpeed 60\nPower 180\n"
+    "CPositions 3 5\nColor 200 40 30\nCModel jc\nBogieName bg\nend\n"
+    "fl 6.9 1.25 0.5\nfr 6.9 -1.25 0.5\nbl -6.9 1.25 0.5\nbr -6.9 -1.25 0.5\nup 0 0 2.5\n"
+    "fl1 + fl up\nfr1 + fr up\nbl1 + bl up\nbr1 + br up\nend\n"
+    "back\nc 255 0 0\nq bl bl1 fl1 fl\nc 255 255 0\nq fr fr1 br1 br\nc 255 255 255\nq bl1 br1 fr1 fl1\n";
+const char* kBellows =
+    "Part\nend\n:p0 0 0 0\n:p1 0 0 0\n:p2 0 0 0\n:p3 0 0 0\n:p4 0 0 0\n:p5 0 0 0\n:p6 0 0 0\n:p7 0 0 0\nend\n"
+    "c 0 255 0\nq p0 p2 p6 p4\nq p1 p3 p7 p5\nq p0 p4 p6 p2\nq p1 p5 p7 p3\n";
+
+}  // namespace
+
+TEST(ScenePictures, AThreeCarTramFromItsLeftSide) {
+  TScenePictures w;
+  ASSERT_TRUE(w.Screen.Ok());
+  w.WriteModel("city/T/T.md", kBoxCar);
+  w.WriteModel("city/T/-T.md", "Part\nend\nend\n");
+  w.WriteModel("city/T/jc.md", kBellows);
+  w.WriteModel("city/T/bg.md", "Part\nend\nend\nc 0 0 255\nl 0 0 0  0 0 1\n");
+  ASSERT_TRUE(w.Load(trum_tests::Loop(3))) << ModelErrors;
+  CreateAllTrams();
+  ASSERT_EQ(TrumCount, 1);
+  w.Run(1);
+  TTrum& t = *TrumList[0];
+  ASSERT_TRUE(t.Active);
+  ASSERT_EQ(t.CarCount, 3);
+  t.UpdateGeometry();
+  t.FrameVisible = 1;
+  t.FrameBodyFrames = t.BodyFrames;
+  t.FrameBogieFrames = t.BogieFrames;
+  // 25 m off the middle car's left side (the car's direction runs to its rear), at 1.5 m.
+  const TFrame& f = t.BodyFrames[1];
+  w.View.CameraX = f.Origin.X + 25 * f.DirY;
+  w.View.CameraY = f.Origin.Y - 25 * f.DirX;
+  w.View.CameraZ = 1.5;
+  w.LookAt(f.Origin.X, f.Origin.Y);
+  w.FromEye();
+  w.Save("tram_left");
+  int red = 0, yellow = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const uint32_t p = w.Screen.Pixel(x, y) & 0xFFFFFF;
+      red += Red(p) > 200 && Green(p) < 50 && Blue(p) < 50;
+      yellow += Red(p) > 200 && Green(p) > 200 && Blue(p) < 50;
+    }
+  EXPECT_GT(red, 2000);   // three left sides
+  EXPECT_EQ(yellow, 0);   // the right sides face away and are culled
+  EXPECT_EQ(w.At(0.5, 0.5) & 0xFFFF, 0xFFu);  // the middle car's side straight ahead
 }
