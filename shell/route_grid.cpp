@@ -44,6 +44,7 @@ void TRouteGrid::SetColumnWidths(const std::array<int32_t, RouteTableColumns>& w
 
 void TRouteGrid::Refresh() {
   rows(std::max(RouteTable.RowCount() - 1, 0));
+  row_height_all(kRowHeight);  // rows added since take the toolkit's default height otherwise
   select_all_rows(0);
   if (SelectionEnabled && SelectedRow >= 1 && SelectedRow < RouteTable.RowCount()) {
     select_row(SelectedRow - 1, 1);

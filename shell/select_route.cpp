@@ -89,8 +89,7 @@ TSelectRoute::TSelectRoute() : Fl_Double_Window(kClientWidth, kClientHeight) {
   RouteTable->SetColumnWidths(widths);
   cbElectroLeft->value(ElectroLeftSetting);
   cbMouseControls->value(MouseControlSetting);
-  // FormCanResize: never narrower than the table and the column, never lower than 500.
-  size_range(TableWidth + kColumn, 500);
+  size_range(MinimumWidth(), MinimumHeight());
   resizable(this);
   resize(x(), y(), std::max(w(), TableWidth + kColumn), h());
   // Centred on the desktop.
@@ -115,6 +114,8 @@ void TSelectRoute::resize(int x, int y, int w, int h) {
     control->resize(left, control->y(), control->w(), control->h());
   RouteTable->resize(0, 0, left, h);
 }
+
+int TSelectRoute::MinimumWidth() const { return TableWidth + kColumn; }
 
 void TSelectRoute::SetCaption(const std::string& caption1251) { platform::ShowCaptionNow(*this, caption1251); }
 

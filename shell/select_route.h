@@ -35,6 +35,9 @@ class TSelectRoute : public Fl_Double_Window {
   // The minimap redrawn from the map's view, with the selected route marked.
   void ShowMinimap();
   void SetCaption(const std::string& caption1251);
+  // FormCanResize: never narrower than the table and the column, never lower than 500 pixels.
+  int MinimumWidth() const;
+  int MinimumHeight() const { return 500; }
 
   TRouteGrid* RouteTable;
   platform::TBitmapBox* MapPB;
