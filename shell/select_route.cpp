@@ -127,7 +127,10 @@ void TSelectRoute::HelpClick() {
 void TSelectRoute::btAuthorClick() { platform::MessageBox(AboutText(), FromUtf8("О программе")); }
 
 void TSelectRoute::SelectMapClick() {
-  if (!ChooseMap()) return;
+  const bool chosen = ChooseMap();
+  // The chooser may have replaced the map object whose view the minimap shows.
+  MapPB->SetBitmap(Map ? &Map->ViewBitmap : nullptr);
+  if (!chosen) return;
   LoadMap(ChosenMapName == LastMapName);
 }
 
@@ -171,6 +174,7 @@ void TSelectRoute::FormClose() {
 
 void TSelectRoute::RouteTableSelectCell(int32_t, int32_t row) {
   if (!SelectRouteRow(*Map, row)) return;
+  RouteTable->ShowSelection();  // the keys move the grid's current row without selecting it
   ShowMinimap();
 }
 

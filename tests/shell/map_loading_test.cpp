@@ -131,7 +131,7 @@ TEST_F(MapLoading, ABadRailStopsTheLoadAndNothingCanStart) {
   Install(TwoLoops(), {Route(0, 0, {0, 4})});
   ASSERT_TRUE(LoadCurrentMap(View, false));
   ASSERT_FALSE(NoTrams);
-  SelectedRow = 1;
+  SelectedRow = 5;  // left over from a longer table
   // A dead end without a reversing twin.
   std::vector<TRail> rails = TwoLoops();
   rails.push_back(testing_support::MakeRail(kindTrack, 9000, 9000, 9100, 9000, 150));
@@ -160,6 +160,26 @@ TEST_F(MapLoading, UnlayableRoutesGiveOneMessageInDigitOrder) {
   EXPECT_TRUE(NoTrams);
   EXPECT_FALSE(SelectionEnabled);
   EXPECT_EQ(TrumTotal, 0);
+}
+
+// The fleet holds 1,024 trams: 117 routes of about 20 trams each are cut to that in table order.
+TEST_F(MapLoading, PlannedTramsBeyondTheFleetAreCutWithAMessage) {
+  std::vector<TRouteDescription> routes;
+  for (int d = 0; d < RouteDigitCount; ++d)
+    for (int s = 0; s < 13; ++s) routes.push_back(Route(d, s, {0, 4}, 1));
+  Install(TwoLoops(), routes);
+  ASSERT_GT(Map->Routes[0][0].PointCount, 1);
+  EXPECT_TRUE(LoadCurrentMap(View, false));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], FromUtf8("Маршруты планируют больше 1024 вагонов: число нарядов уменьшено до 1024."));
+  EXPECT_EQ(TrumTotal, MaxTrums);
+  EXPECT_EQ(RouteTable.RowCount(), 118);
+  // The first rows of the table keep what they planned; the last keep one tram each.
+  const int32_t first = Map->Routes[0][0].TrumsPlanned;
+  EXPECT_GT(first * 117, MaxTrums);
+  EXPECT_EQ(RouteTable.Cell(8, 1), std::to_string(first));
+  EXPECT_EQ(RouteTable.Cell(8, 117), "1");
+  for (int32_t row = 1; row < RouteTable.RowCount(); ++row) EXPECT_GE(std::stoi(RouteTable.Cell(6, row)), 1);
 }
 
 TEST_F(MapLoading, AMapWithoutARunnableRouteKeepsOneEmptyRow) {

@@ -28,6 +28,8 @@
 
 // Last: the X headers under it define names (None) that other headers use.
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
 
 using platform::FromUtf8;
 
@@ -151,8 +153,13 @@ TEST_F(Windows, ResizingKeepsTheColumnOnTheRightAndTheTableFillingTheRest) {
   EXPECT_EQ(SelectRoute->btClose->x(), 800);
   EXPECT_EQ(SelectRoute->RouteTable->w(), 800);
   EXPECT_EQ(SelectRoute->RouteTable->h(), 640);
-  EXPECT_EQ(SelectRoute->MinimumWidth(), TableWidth + 200);
-  EXPECT_EQ(SelectRoute->MinimumHeight(), 500);
+  // The limits reach the window manager as the window's size hints.
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(fl_display, fl_xid(SelectRoute), &hints, &supplied), 0);
+  ASSERT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, TableWidth + 200);
+  EXPECT_EQ(hints.min_height, 500);
   EXPECT_GE(SelectRoute->RouteTable->w(), TableWidth - 4);
 }
 
@@ -212,7 +219,20 @@ TEST_F(Windows, ChoosingTheSampleCityFillsTheTableAndTheMinimap) {
   EXPECT_GT(black, 200 * 200 * 9 / 10);
   EXPECT_GT(red, 40);
 
-  // A click on the second row selects route 2; the header "Нарядов" sorts.
+  // The arrow keys move the selection, as clicks do.
+  SelectRoute->RouteTable->take_focus();
+  Fl::e_keysym = FL_Down;
+  Fl::e_state = 0;
+  Fl::e_text = const_cast<char*>("");
+  Fl::e_length = 0;
+  Fl::handle(FL_KEYDOWN, SelectRoute);
+  EXPECT_EQ(SelectedRow, 2);
+  EXPECT_EQ(SelectRoute->RouteTable->row_selected(1), 1);
+  Fl::e_keysym = FL_Up;
+  Fl::handle(FL_KEYDOWN, SelectRoute);
+  EXPECT_EQ(SelectedRow, 1);
+
+  // A click on the second row selects route 2; the header "Длина (м)" sorts.
   SelectRoute->RouteTableSelectCell(1, 2);
   EXPECT_EQ(SelectedRow, 2);
   EXPECT_EQ(SelectedDigit, 1);
@@ -360,6 +380,43 @@ TEST_F(Windows, AMissingHelpTextIsReportedOnceAndLeavesAnEmptyWindow) {
   EXPECT_NE(Messages[0].find(HelpFilePath()), std::string::npos);
   EXPECT_EQ(Modals.size(), 2u);
   EXPECT_EQ(HelpGame->Memo->Text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the toolkit layer
+
+TEST(Toolkit, ATimerTicksUntilStopped) {
+  platform::TTimer timer;
+  int ticks = 0;
+  timer.Start(5, [&] {
+    if (++ticks == 3) timer.Stop();
+  });
+  EXPECT_TRUE(timer.Running());
+  for (int k = 0; k < 200 && timer.Running(); ++k) Fl::wait(0.01);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(timer.Running());
+  for (int k = 0; k < 5; ++k) Fl::wait(0.01);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(Toolkit, AModalWindowRunsUntilHidden) {
+  Fl_Window window(100, 100);
+  window.end();
+  Fl::add_timeout(0.05, [](void* w) { static_cast<Fl_Window*>(w)->hide(); }, &window);
+  platform::ShowModal(window);
+  EXPECT_FALSE(window.shown());
+  EXPECT_EQ(Fl::modal(), nullptr);
+}
+
+TEST(Toolkit, LabelsAreUtf8CopiesOfCp1251Texts) {
+  Fl_Window window(100, 100);
+  const std::string text = FromUtf8("Выбрать карту... (&O) 100%");
+  platform::SetLabel(window, text);
+  EXPECT_STREQ(window.label(), "Выбрать карту... (&O) 100%");
+  EXPECT_EQ(platform::GetLabel(window), text);
 }
 
 }  // namespace
