@@ -14,6 +14,7 @@
 #include "cab/scene_internal.h"
 #include "models/node_procs.h"
 #include "platform/gui/gl_calls_opengl.h"
+#include "tests/scene/sample_city_scene.h"
 #include "tests/scene/scene_test_support.h"
 #include "tests/support/offscreen_gl.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int Width = 320, Height = 240;
 
-class TScenePictures : public TSceneWorld {
+class TScenePictures : public TSampleCityScene {
  public:
   TScenePictures() {
     platform::SetGl(&Gl);
@@ -357,4 +358,40 @@ TEST(ScenePictures, AThreeCarTramFromItsLeftSide) {
   EXPECT_GT(red, 2000);   // three left sides
   EXPECT_EQ(yellow, 0);   // the right sides face away and are culled
   EXPECT_EQ(w.At(0.5, 0.5) & 0xFFFF, 0xFFu);  // the middle car's side straight ahead
+}
+
+TEST(ScenePictures, SampleCityTowerAndRaisedTrack) {
+  TScenePictures w;
+  ASSERT_TRUE(w.Screen.Ok());
+  ASSERT_TRUE(w.LoadSample(false)) << ModelErrors;
+  DayAngle = std::numbers::pi;
+  const double ox = TSampleCityScene::OriginX, oy = TSampleCityScene::OriginY;
+  // From the main line, 150 m south of the tower, looking north: the tower stands 50 m high.
+  w.View.CameraX = ox + 2015;
+  w.View.CameraY = oy + 30;
+  w.View.CameraZ = 2;
+  w.View.ViewHeading = 0;
+  w.FromEye();
+  w.Save("sample_tower");
+  auto tower = [](uint32_t p) { return Red(p) > 100 && Blue(p) > Green(p) && Green(p) > Red(p); };
+  EXPECT_TRUE(tower(w.At(0.5, 0.5 + 0.5 * 30 / 150.0)));  // 32 m up its face
+  EXPECT_FALSE(tower(w.At(0.5, 0.5 + 0.5 * 55 / 150.0)));  // above its top: the sky
+
+  // From inside the small loop, looking east along its raised stretch: the deck above the eye.
+  TScenePictures r;
+  ASSERT_TRUE(r.LoadSample(false)) << ModelErrors;
+  r.View.CameraX = ox + 2100 + 150;
+  r.View.CameraY = oy + 150 + 12;
+  r.View.CameraZ = 2;
+  r.LookAt(ox + 2100 + 300, oy + 150);
+  r.FromEye();
+  r.Save("sample_deck");
+  DayAngle = 0;
+  int deck = 0;
+  for (int y = Height / 2; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const uint32_t p = r.Screen.Pixel(x, y) & 0xFFFFFF;
+      deck += Red(p) == 64 && Green(p) == 64 && Blue(p) == 64;
+    }
+  EXPECT_GT(deck, 200);
 }
