@@ -1,5 +1,5 @@
-// The cab view's 3-D scene on the full synthetic city with 100 trams, at visibility 300, 1000 and
-// 2000 m: the walk's CPU time with every GL call counted and dropped, and whole frames (sky, scene,
+// The cab view's 3-D scene on the full synthetic city and on the sample city, each with 100 trams,
+// at visibility 300, 1000 and 2000 m: the walk's CPU time with every GL call counted and dropped, and whole frames (sky, scene,
 // trams) rendered by Mesa off-screen at 1024 x 768.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -14,7 +14,9 @@
 #include "models/compiler.h"
 #include "models/node_procs.h"
 #include "platform/gui/gl_calls_opengl.h"
+#include "platform/files.h"
 #include "platform/random.h"
+#include "platform/text1251.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/trums/trum_world.h"
 
@@ -137,6 +139,66 @@ TSceneCity* City() {
   return city.get();
 }
 
+// The sample city of data/ with 100 trams on its routes, the eye in the first one's cab.
+TSceneCity* SampleCity() {
+  static std::unique_ptr<TSceneCity> city = []() -> std::unique_ptr<TSceneCity> {
+    City();  // the language's tables
+    auto c = std::make_unique<TSceneCity>();
+    TTrumWorld& w = c->World;
+    ProgramFolder = platform::BackslashPath(KANDOR_DATA_FOLDER);
+    TMap* map = new TMap();
+    w.MapObject.reset(map);
+    Map = map;
+    map->FileName = ProgramFolder + platform::FromUtf8("\\Город\\город.tr");
+    if (!map->LoadFromFile()) return nullptr;
+    MapFolder = platform::FromUtf8("Город");
+    map->LoadModels();
+    map->RemoveMissingObjects();
+    if (map->BuildConnections() != -1) return nullptr;
+    map->CalcSpeedLimits();
+    for (int d = 0; d < RouteDigitCount; ++d)
+      for (int s = 0; s < RouteSuffixCount; ++s) {
+        if (map->Routes[d][s].PointCount < 2) continue;
+        map->FindRoutePath(d, s);
+        map->CalcRouteTimes(d, s);
+        map->Routes[d][s].StopCount = map->CountRouteStops(d, s);
+      }
+    MarkRailEnds(*map);
+    platform::RandSeed = 12345;
+    w.PlanTrums(100);
+    CreateAllTrams();
+    for (int32_t steps = 0; TrumsOut < TrumCount && steps < 60000; ++steps) WorldStep();
+    for (int32_t i = 0; i < TrumCount; ++i) {
+      TTrum& t = *TrumList[i];
+      t.UpdateGeometry();
+      t.FrameVisible = t.Active;
+      t.FrameBodyFrames = t.BodyFrames;
+      t.FrameBogieFrames = t.BogieFrames;
+    }
+    PlayerTram = TrumCount > 0 ? TrumList[0] : nullptr;
+    TSceneView& v = c->View;
+    if (PlayerTram) {
+      const TFrame& f = PlayerTram->BodyFrames[0];
+      v.CameraX = f.Origin.X;
+      v.CameraY = f.Origin.Y;
+      v.ViewHeading = std::atan2(-f.DirX, f.DirY);  // ahead: against the frame's direction
+    }
+    v.CameraZ = 2.5;
+    v.EnvironmentTram = &c->Environment;
+    v.DayLight = 1;
+    v.LightFactor = 1;
+    return c;
+  }();
+  return city.get();
+}
+
+TSceneCity* Scene(int64_t which) {
+  TSceneCity* c = which == 0 ? City() : SampleCity();
+  if (!c) return nullptr;
+  Map = c->World.MapObject.get();
+  return c;
+}
+
 void SetVisibility(TSceneView& v, double d) {
   v.TrackVisibility = v.TreeVisibility = v.ObjectVisibility = d;
   v.FarVisibility = 4 * d;
@@ -177,7 +239,7 @@ class TCountingGl : public platform::TGlCalls {
 }  // namespace
 
 static void BM_SceneWalk(benchmark::State& state) {
-  TSceneCity* city = City();
+  TSceneCity* city = Scene(state.range(1));
   if (!city || !PlayerTram) {
     state.SkipWithError("the city did not load");
     return;
@@ -191,10 +253,10 @@ static void BM_SceneWalk(benchmark::State& state) {
   state.counters["rails"] = Map->RailCount;
   state.counters["trams"] = TrumCount;
 }
-BENCHMARK(BM_SceneWalk)->Arg(300)->Arg(1000)->Arg(2000)->ArgName("visibility")->Unit(benchmark::kMillisecond);
+
 
 static void BM_SceneFrameMesa(benchmark::State& state) {
-  TSceneCity* city = City();
+  TSceneCity* city = Scene(state.range(1));
   if (!city || !PlayerTram) {
     state.SkipWithError("the city did not load");
     return;
@@ -226,4 +288,18 @@ static void BM_SceneFrameMesa(benchmark::State& state) {
   platform::SetGl(nullptr);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SceneFrameMesa)->Arg(300)->Arg(1000)->Arg(2000)->ArgName("visibility")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The synthetic city first, then the sample city: the two share the one fleet, and loading the
+// second frees the first's models.
+BENCHMARK(BM_SceneWalk)->ArgsProduct({{300, 1000, 2000}, {0}})->ArgNames({"visibility", "sample"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrameMesa)
+    ->ArgsProduct({{300, 1000, 2000}, {0}})
+    ->ArgNames({"visibility", "sample"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SceneWalk)->ArgsProduct({{300, 1000, 2000}, {1}})->ArgNames({"visibility", "sample"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrameMesa)
+    ->ArgsProduct({{300, 1000, 2000}, {1}})
+    ->ArgNames({"visibility", "sample"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
