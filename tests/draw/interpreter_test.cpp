@@ -304,4 +304,58 @@ TEST_F(InterpreterTest, RecursionKeepsEachLevelsArguments) {
   EXPECT_EQ(CallDepth, 0);
 }
 
+// The recorded calls as comparable text: operation and arguments.
+std::vector<std::string> CallTexts(const TCalls& calls) {
+  std::vector<std::string> out;
+  for (const auto& c : calls) {
+    std::string t = std::to_string(static_cast<int>(c.Op)) + ":" + std::to_string(c.Enum);
+    for (int i = 0; i < c.Count; ++i) t += " " + std::to_string(c.Args[i]);
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST_F(InterpreterTest, BareColourStatementsChangeNothingOptimisedOrNot) {
+  // A bare "c" inside and outside a primitive, a bare "wc": the rest of the model is drawn, in
+  // the same colours whether the model runs as compiled or optimised.
+  struct Case { std::string text; size_t primitives; };
+  const Case cases[] = {
+      {"end\nend\ncwc\nc 51\nt 0 0 0 1 0 0 0 1 0 c\nl 0 0 0 1 1 1\n", 2},
+      {"end\nend\nc 51\nc\nq 0 0 0 1 0 0 1 1 0 0 1 0\n", 1},
+      {"end\nend\nwc 0 51 102\nwc\ncwc\nl 0 0 0 1 1 1\n", 1},
+  };
+  for (const auto& [text, primitives] : cases) {
+    std::vector<std::string> pictures[2];
+    for (bool optimised : {false, true}) {
+      FreeAllModels();
+      tram = TDrawState{};
+      LightLevel = 1;
+      pictures[optimised] = CallTexts(Draw(CompileAs(optimised, text)));
+      EXPECT_TRUE(platform::TakeReports().empty()) << text << optimised;
+      EXPECT_EQ(CountOps(gl.Calls, TOp::Begin), primitives) << text << optimised;
+      EXPECT_EQ(CountOps(gl.Calls, TOp::End), primitives) << text << optimised;
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << text;
+  }
+}
+
+TEST_F(InterpreterTest, AFaultInsideAPrimitiveEndsIt) {
+  // A statement that raises inside a triangle block nested in a push: both are closed on the way out.
+  TModelNode fault, vertex, primitive, push;
+  fault.Proc = [](TModelNode*) { throw TModelFault("test fault"); };
+  vertex.Proc = VertexProc;
+  TModelNode point;
+  vertex.Args = {&point};
+  primitive.Proc = PrimitiveProc;
+  primitive.Mode = platform::glTriangles;
+  primitive.Args = {&vertex, &fault, &vertex};
+  push.Proc = PushPopProc;
+  push.Args = {&primitive};
+  gl.Calls.clear();
+  EXPECT_THROW(PushPopProc(&push), TModelFault);
+  std::vector<TOp> ops;
+  for (const auto& c : gl.Calls) ops.push_back(c.Op);
+  EXPECT_EQ(ops, (std::vector<TOp>{TOp::Push, TOp::Begin, TOp::Vertex, TOp::End, TOp::Pop}));
+}
+
 }  // namespace

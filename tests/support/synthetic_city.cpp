@@ -188,4 +188,11 @@ TCity MakeSyntheticCity(const TCityOptions& options) {
   return city;
 }
 
+TMapDescription MakeParallelRails(int32_t count, int32_t spacing) {
+  TMapDescription d;
+  const int32_t rise = std::min(11000, WorldSize - 1 - (count - 1) * spacing);
+  for (int32_t k = 0; k < count; ++k) d.Rails.push_back(MakeRail(kindTrack, 0, k * spacing, WorldSize - 1, k * spacing + rise));
+  return d;
+}
+
 }  // namespace testing_support

@@ -31,4 +31,9 @@ struct TCity {
 
 TCity MakeSyntheticCity(const TCityOptions& options);
 
+// `count` parallel track rails across the whole width of the world, `spacing` metres apart from top
+// to bottom, each climbing as far as the rest fit (at most 11 km, so none is longer than 32 km):
+// the longest rails a map can hold, side by side, none touching another.
+TMapDescription MakeParallelRails(int32_t count, int32_t spacing);
+
 }  // namespace testing_support
