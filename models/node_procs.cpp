@@ -443,6 +443,7 @@ void RotateProc(TModelNode* node) {
 namespace {
 
 bool CallDepthReported = false;
+int32_t ModelCalls = 0;  // calls made in this top-level draw
 
 void ReportCallDepth(TModel* model) {
   if (CallDepthReported) return;
@@ -456,13 +457,17 @@ void ReportCallDepth(TModel* model) {
 
 }  // namespace
 
-void ResetCallDepthReport() { CallDepthReported = false; }
+void ResetCallDepthReport() {
+  CallDepthReported = false;
+  ModelCalls = 0;
+}
 
 void RunModel(TModel* model, const ARModelNode& args, size_t start) {
-  if (CallDepth >= MaxCallDepth) {
+  if (CallDepth >= MaxCallDepth || ModelCalls >= MaxModelCalls) {
     ReportCallDepth(model);
     return;
   }
+  ++ModelCalls;
   ++CallDepth;
   TModel* m = model;
   const bool copy = model->Running;
