@@ -161,6 +161,8 @@ void TTrum::Reverse() {
   for (int32_t i = 1; i <= AxleCount - 2; ++i)
     if (Axles[i].Rail != q) return;
   if (ChoiceAt(Axles[1].ChoiceCounter) != 2) SetState(4);
+  // The last point already took the round trip off when it came onto the first way point.
+  const bool clockTurned = Axles[AxleCount - 1].Rail == q;
 
   const int64_t mirror = platform::RoundToInt64(r->Fillet * Metre16) + r->Length16;
   std::array<TAxlePoint, MaxAxlePoints> old = Axles;
@@ -183,7 +185,7 @@ void TTrum::Reverse() {
   if (!StopServed) SetState(3);
   StopServed = Type().Cargo;
   ForgetExchange();
-  if (q == Route->Waypoints[0]) TickCounter -= Route->RoundTrip;
+  if (q == Route->Waypoints[0] && !clockTurned) TickCounter -= Route->RoundTrip;
   if (Type().DoubleSided) {
     const TModel& m = Type();
     ViewedCar = CarCount - ViewedCar - 1;

@@ -107,8 +107,11 @@ void TTrum::MoveAxles() {
       const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
       if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
     } else {
+      // The clock goes back a round trip once a cycle: when the last point comes onto the first way
+      // point with the route's choices all used (a cycle may pass that rail more than once).
       const int32_t before = p.Rail;
-      if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0])
+      if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0] &&
+          p.ChoiceCounter == 0)
         TickCounter -= Route->RoundTrip;
     }
   }

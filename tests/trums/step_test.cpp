@@ -551,3 +551,48 @@ TEST(Terminus, ChangingCabsWhereTheRouteGoesOnIsOffRoute) {
   EXPECT_EQ(t.CmdReverse, 0) << "the command is consumed";
   ASSERT_TRUE(w.Run(200, true));
 }
+
+// ---------------------------------------------------------------- the timetable over many laps
+
+namespace {
+
+// Runs the fleet of one route; at every stop the first tram serves, how early it was there by its
+// timetable (the delay it carried up to the stop).
+std::vector<int32_t> DelaysAtStops(int32_t steps) {
+  std::vector<int32_t> delays;
+  TTrum& t = *TrumList[0];
+  for (int32_t i = 0; i < steps; ++i) {
+    const bool served = t.StopServed;
+    const int32_t delay = t.Delay;
+    WorldStep();
+    if (!served && t.StopServed && Map->Rails[t.Axles[1].Rail].Flags >= 64) delays.push_back(delay);
+  }
+  return delays;
+}
+
+}  // namespace
+
+TEST(Timetable, TheRoundTripIsTakenOffOnceACycle) {
+  const TMiniCity c = MakeMiniCity();
+  struct Case { const char* name; std::vector<int32_t> waypoints; bool doubleSided; };
+  const Case cases[] = {
+      // Two laps of loop A a cycle, the first through the bypass: the first way point is passed twice.
+      {"twice past the first way point", {c.A[0], c.Bypass + 1, c.A[5], c.A[2]}, false},
+      // Out from the terminal stop and back to it: the last point arrives on it, then the cab changes.
+      {"from the terminal stop", {c.Stop, c.A[8]}, true},
+  };
+  for (const Case& k : cases) {
+    TTrumWorld w;
+    w.WriteType("T", std::string(kPlainType) + (k.doubleSided ? "DoubleSided\n" : ""));
+    ASSERT_TRUE(w.Load(MiniCity(c, k.waypoints))) << k.name;
+    CreateAllTrams();
+    const TRoute& r = w.M().Routes[0][0];
+    ASSERT_GT(r.RoundTrip, 0);
+    const std::vector<int32_t> delays = DelaysAtStops(12 * r.RoundTrip);
+    ASSERT_GE(delays.size(), 12u) << k.name;
+    // Early or late by minutes at some stops, but never by a round trip: the timetable does not drift.
+    for (size_t i = 0; i < delays.size(); ++i)
+      EXPECT_LT(std::abs(delays[i]), r.RoundTrip / 2) << k.name << " stop " << i << " of " << delays.size();
+    EXPECT_EQ(TrumList[0]->State, 0) << k.name;
+  }
+}
