@@ -118,7 +118,8 @@ void TTrum::Autopilot() {
   }
 
   const int32_t ramp = RampState();
-  if (ramp == -1 && Controller <= 0) SetController(1);
+  // Up a ramp at full power: a heavy train would stall for good on the gentle traction of a style.
+  if (ramp == -1 && Controller < 1) SetController(1);
   if (ramp == 1) {
     if (Controller == 0) Braking();
     if (Controller > 0) SetController(0);

@@ -181,7 +181,9 @@ bool TTrum::PassRailEndBack(TAxlePoint& p, bool last) {
 }
 
 void TTrum::CheckDerail() {
-  uint8_t found = Accident;
+  // Only the checks of this step raise the code: a tram that has come down to 1/6 m a tick has its
+  // accident cleared for good, not given back at the end of the same check.
+  uint8_t found = 0;
   for (int32_t i = 1; i <= AxleCount - 2; ++i) {
     const int32_t c = AxleCar[i];
     const int32_t cPrev = i == 1 ? -1 : AxleCar[i - 1];

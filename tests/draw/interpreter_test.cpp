@@ -309,7 +309,10 @@ std::vector<std::string> CallTexts(const TCalls& calls) {
   std::vector<std::string> out;
   for (const auto& c : calls) {
     std::string t = std::to_string(static_cast<int>(c.Op)) + ":" + std::to_string(c.Enum);
-    for (int i = 0; i < c.Count; ++i) t += " " + std::to_string(c.Args[i]);
+    for (int i = 0; i < c.Count; ++i) {
+      t += ' ';
+      t += std::to_string(c.Args[i]);
+    }
     out.push_back(t);
   }
   return out;
