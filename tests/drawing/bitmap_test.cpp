@@ -48,6 +48,9 @@ TEST(Bitmap, SizeIsAtLeastOnePixelAndStartsBlack) {
   EXPECT_EQ(b.Height(), 3);
   EXPECT_EQ(PixelsOf(b, 0).size(), 21u);
   EXPECT_GE(b.Stride(), 7 * 4);
+  b.SetSize(100000, 2);
+  EXPECT_EQ(b.Width(), TBitmap::kMaxSide);
+  EXPECT_EQ(b.Height(), 2);
 }
 
 TEST(Bitmap, ColoursAreRedInTheLowByteAndRawRowsAreSurfaceWords) {
