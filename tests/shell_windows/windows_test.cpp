@@ -150,7 +150,13 @@ TEST_F(Windows, ResizingKeepsTheColumnOnTheRightAndTheTableFillingTheRest) {
   SelectRoute->size(1000, 640);
   Fl::flush();
   EXPECT_EQ(SelectRoute->MapPB->x(), 800);
+  EXPECT_EQ(SelectRoute->MapPB->w(), 200);
+  EXPECT_EQ(SelectRoute->MapPB->h(), 200);
   EXPECT_EQ(SelectRoute->btClose->x(), 800);
+  EXPECT_EQ(SelectRoute->btClose->y(), 453);
+  EXPECT_EQ(SelectRoute->btClose->w(), 200);
+  EXPECT_EQ(SelectRoute->btClose->h(), 24);
+  EXPECT_EQ(SelectRoute->cbMouseControls->w(), 197);
   EXPECT_EQ(SelectRoute->RouteTable->w(), 800);
   EXPECT_EQ(SelectRoute->RouteTable->h(), 640);
   // The limits reach the window manager as the window's size hints.
