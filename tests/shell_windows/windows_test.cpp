@@ -313,6 +313,22 @@ TEST_F(Windows, TheChooserPreviewsOnlyWhatLoadsAndHandsItOver) {
   EXPECT_GT(Map->RailCount, 100);
 }
 
+TEST_F(Windows, TheChooserKeepsItsListWideAndItsPreviewSquare) {
+  SelectMap->FormShow();
+  SelectMap->size(300, 400);
+  EXPECT_EQ(SelectMap->w(), 580);
+  EXPECT_EQ(SelectMap->h(), 400);
+  EXPECT_EQ(SelectMap->MiniMap->w(), 380);
+  EXPECT_EQ(SelectMap->MiniMap->h(), 380);
+  EXPECT_EQ(SelectMap->MapNames->w(), 200);
+  EXPECT_EQ(SelectMap->btOK->y(), 380);
+  EXPECT_EQ(SelectMap->btOK->w() + SelectMap->btCancel->w(), 380);
+  EXPECT_EQ(SelectMap->PreviewMap->ViewWidth, 380);
+  SelectMap->size(900, 100);
+  EXPECT_EQ(SelectMap->h(), 220);
+  SelectMap->FormHide();
+}
+
 TEST_F(Windows, CancellingTheChooserChangesNothing) {
   MapFolder = "Before";
   TMap* before = Map;
