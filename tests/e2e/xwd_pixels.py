@@ -33,8 +33,9 @@ def read(path):
 
     def pixel(x, y):
         at = start + y * bytes_per_line + x * step
-        raw = data[at:at + step] + b'\0' * (4 - step)
-        value = struct.unpack(order + 'I', raw)[0] if order == '<' else struct.unpack('>I', b'\0' * (4 - step) + data[at:at + step])[0]
+        raw = data[at:at + step]
+        pad = b'\0' * (4 - step)
+        value = struct.unpack('<I', raw + pad)[0] if order == '<' else struct.unpack('>I', pad + raw)[0]
         return tuple((value & m) >> s for m, s in zip(masks, shifts))
 
     return width, height, pixel
