@@ -73,6 +73,12 @@ TSelectRoute::TSelectRoute() : Fl_Double_Window(kClientWidth, kClientHeight) {
   btClose = Make<Fl_Button>(453, kColumn, kButtonHeight, "Выход (&Q)");
   btClose->callback(KANDOR_HANDLER(btCloseClick), this);
   end();
+  for (Fl_Widget* control : {static_cast<Fl_Widget*>(MapPB), static_cast<Fl_Widget*>(Help),
+                             static_cast<Fl_Widget*>(btAuthor), static_cast<Fl_Widget*>(SelectMap),
+                             static_cast<Fl_Widget*>(btRouteMap), static_cast<Fl_Widget*>(cbElectroLeft),
+                             static_cast<Fl_Widget*>(cbMouseControls), static_cast<Fl_Widget*>(Start),
+                             static_cast<Fl_Widget*>(StartGame), static_cast<Fl_Widget*>(btClose)})
+    Column.push_back({control, control->y(), control->w(), control->h()});
   // Escape and the close box ask as "Выход (&Q)" does.
   callback(KANDOR_HANDLER(btCloseClick), this);
 
@@ -105,13 +111,9 @@ TSelectRoute::~TSelectRoute() {
 
 void TSelectRoute::resize(int x, int y, int w, int h) {
   Fl_Double_Window::resize(x, y, w, h);
+  // The toolkit has scaled every child; the column keeps its own sizes and only moves sideways.
   const int left = w - kColumn;
-  for (Fl_Widget* control : {static_cast<Fl_Widget*>(MapPB), static_cast<Fl_Widget*>(Help),
-                             static_cast<Fl_Widget*>(btAuthor), static_cast<Fl_Widget*>(SelectMap),
-                             static_cast<Fl_Widget*>(btRouteMap), static_cast<Fl_Widget*>(cbElectroLeft),
-                             static_cast<Fl_Widget*>(cbMouseControls), static_cast<Fl_Widget*>(Start),
-                             static_cast<Fl_Widget*>(StartGame), static_cast<Fl_Widget*>(btClose)})
-    control->resize(left, control->y(), control->w(), control->h());
+  for (const TPlace& place : Column) place.Control->resize(left, place.Y, place.W, place.H);
   RouteTable->resize(0, 0, left, h);
 }
 

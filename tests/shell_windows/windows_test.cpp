@@ -50,6 +50,7 @@ class Windows : public ::testing::Test {
     ElectroLeftSetting = true;
     MouseControlSetting = false;
     ConfigFound = false;
+    ModelErrors.clear();
     RouteTable.Reset();
     SelectedRow = 0;
     NoTrams = false;
@@ -150,7 +151,13 @@ TEST_F(Windows, ResizingKeepsTheColumnOnTheRightAndTheTableFillingTheRest) {
   SelectRoute->size(1000, 640);
   Fl::flush();
   EXPECT_EQ(SelectRoute->MapPB->x(), 800);
+  EXPECT_EQ(SelectRoute->MapPB->w(), 200);
+  EXPECT_EQ(SelectRoute->MapPB->h(), 200);
   EXPECT_EQ(SelectRoute->btClose->x(), 800);
+  EXPECT_EQ(SelectRoute->btClose->y(), 453);
+  EXPECT_EQ(SelectRoute->btClose->w(), 200);
+  EXPECT_EQ(SelectRoute->btClose->h(), 24);
+  EXPECT_EQ(SelectRoute->cbMouseControls->w(), 197);
   EXPECT_EQ(SelectRoute->RouteTable->w(), 800);
   EXPECT_EQ(SelectRoute->RouteTable->h(), 640);
   // The limits reach the window manager as the window's size hints.
@@ -305,6 +312,22 @@ TEST_F(Windows, TheChooserPreviewsOnlyWhatLoadsAndHandsItOver) {
   EXPECT_EQ(SelectMap->PreviewMap, nullptr);
   EXPECT_EQ(ChosenMapName, FromUtf8("Город\\город.tr"));
   EXPECT_GT(Map->RailCount, 100);
+}
+
+TEST_F(Windows, TheChooserKeepsItsListWideAndItsPreviewSquare) {
+  SelectMap->FormShow();
+  SelectMap->size(300, 400);
+  EXPECT_EQ(SelectMap->w(), 580);
+  EXPECT_EQ(SelectMap->h(), 400);
+  EXPECT_EQ(SelectMap->MiniMap->w(), 380);
+  EXPECT_EQ(SelectMap->MiniMap->h(), 380);
+  EXPECT_EQ(SelectMap->MapNames->w(), 200);
+  EXPECT_EQ(SelectMap->btOK->y(), 380);
+  EXPECT_EQ(SelectMap->btOK->w() + SelectMap->btCancel->w(), 380);
+  EXPECT_EQ(SelectMap->PreviewMap->ViewWidth, 380);
+  SelectMap->size(900, 100);
+  EXPECT_EQ(SelectMap->h(), 220);
+  SelectMap->FormHide();
 }
 
 TEST_F(Windows, CancellingTheChooserChangesNothing) {
