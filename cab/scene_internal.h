@@ -7,15 +7,14 @@
 #include "cab/scene.h"
 #include "models/model.h"
 #include "world/map.h"
+#include "world/tram_views.h"
 
 class TTrum;
 struct TDrawState;
 
 namespace scene {
 
-// The direction angle of (x, y), by octant from the arctangent of the smaller over the larger
-// component, brought into (-2 pi, 0].
-double VectorAngle(double x, double y);
+using ::VectorAngle;  // the world's angle of a vector, in (-2 pi, 0]
 
 struct TScene {
   platform::TGlCalls& Gl;

@@ -124,18 +124,26 @@ void DrawTrackSegment(const TScene& s, const TTrackPiece& p, double* outX, doubl
     double px = p.SX, py = p.SY;
     double qx = 0, qy = 0, qz = 0;
     bool qIn = false;
+    // The step's direction and the tangent turn by turn / k a piece: rotated, not recomputed.
+    const double turnCos = std::cos(turn / k), turnSin = std::sin(turn / k);
+    double sx = std::cos(chord - turn / 2 + 0.5 * turn / k), sy = std::sin(chord - turn / 2 + 0.5 * turn / k);
+    double tx = std::cos(chord - turn / 2), ty = std::sin(chord - turn / 2);
     for (int32_t j = 0; j <= k; ++j) {
       if (j > 0) {
-        const double a = chord - turn / 2 + (j - 0.5) * turn / k;
-        px += step * std::cos(a);
-        py += step * std::sin(a);
+        px += step * sx;
+        py += step * sy;
+        const double rx = sx * turnCos - sy * turnSin;
+        sy = sx * turnSin + sy * turnCos;
+        sx = rx;
+        const double ux2 = tx * turnCos - ty * turnSin;
+        ty = tx * turnSin + ty * turnCos;
+        tx = ux2;
       }
       if (j == k) {
         px = p.EX;
         py = p.EY;
       }
-      const double t = chord - turn / 2 + j * turn / k;  // the tangent here
-      const double nx = std::sin(t), ny = -std::cos(t);  // the side of line +1
+      const double nx = ty, ny = -tx;  // the side of line +1, across the tangent here
       double side = line * RailGauge, z = p.Z + (p.Rise * j) / k;
       if (line == 0) {
         z += WireHeight;
@@ -230,9 +238,12 @@ void DrawRailPieces(const TScene& s, int32_t rail, double z, bool plain) {
     kept[1][0] = midX;
     kept[1][1] = midY;
   }
+  // The third corner lies on the branch side's rail where the points begin. Sides here are taken in
+  // map orientation for both hands alike, so the corner needs no turn for the branch side; it is
+  // turned over only when the second successor also leads back into this rail.
   double cornerX = px + RailGauge * sigma * uy, cornerY = py - RailGauge * sigma * ux;
   const bool predecessor = info.Next1 == FirstPredecessor(map, rail);
-  if (predecessor != (sigma == 1)) {
+  if (predecessor) {
     cornerX += sigma * difX;
     cornerY += sigma * difY;
   }

@@ -13,18 +13,6 @@
 
 namespace scene {
 
-double VectorAngle(double x, double y) {
-  double a;
-  if (x == 0 && y == 0) return 0;
-  if (x >= std::fabs(y)) a = std::atan(y / x);
-  else if (y > std::fabs(x)) a = std::numbers::pi / 2 - std::atan(x / y);
-  else if (x <= -std::fabs(y)) a = std::atan(y / x) + std::numbers::pi;
-  else a = 3 * std::numbers::pi / 2 - std::atan(x / y);
-  while (a <= -2 * std::numbers::pi) a += 2 * std::numbers::pi;
-  while (a > 0) a -= 2 * std::numbers::pi;
-  return a;
-}
-
 TScene::TScene(platform::TGlCalls& gl, const TSceneView& view, TMap& map) : Gl(gl), View(view), Map(map) {
   const double e = std::numbers::pi / 2 - std::atan(view.WideScreen ? 16.0 / 9.0 : 4.0 / 3.0);
   Heading = view.ViewHeading;

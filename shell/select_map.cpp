@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 #include "models/folders.h"
 #include "models/library.h"
 #include "platform/gui/message_box.h"
@@ -42,7 +44,6 @@ TSelectMap::TSelectMap() : Fl_Double_Window(688, 446) {
   platform::SetLabel(*btCancel, FromUtf8("Отмена"));
   btCancel->callback([](Fl_Widget*, void* self) { static_cast<TSelectMap*>(self)->btCancelClick(); }, this);
   end();
-  // FormCanResize: the list stays wider than 200 pixels and the preview at least 200 high.
   size_range(400, 220);
   resizable(this);
   // Escape and the close box cancel.
@@ -57,6 +58,9 @@ TSelectMap::~TSelectMap() {
 }
 
 void TSelectMap::resize(int x, int y, int w, int h) {
+  // FormCanResize: at least 220 high, and wider than high by 180, so the list keeps 200 pixels.
+  h = std::max(h, 220);
+  w = std::max(w, h + 180);
   Fl_Double_Window::resize(x, y, w, h);
   const int s = std::max(h - 20, 1);
   MapNames->resize(0, 0, std::max(w - s, 1), h);

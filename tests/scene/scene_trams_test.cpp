@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "models/node_procs.h"
+#include "world/tram_views.h"
 #include "tests/scene/scene_test_support.h"
 
 using namespace scene_tests;
@@ -169,4 +171,31 @@ TEST(SceneTrams, AJointModelWithoutItsEightCornersIsLeftOut) {
   const auto rec = w.DrawFlags();
   EXPECT_EQ(rec.CarFlags().size(), 2u);
   EXPECT_EQ(rec.Count(platform::glQuads, 1), 0u);
+}
+
+TEST(SceneTrams, TheTwoBogiesOfAWCarFaceOppositeWays) {
+  TTramScene w;
+  TTrum* t = w.Start(1);
+  ASSERT_NE(t, nullptr) << ModelErrors;
+  ASSERT_EQ(t->Type().Arrangement, "W");
+  ASSERT_EQ(t->AxleCount / 2 - 1, 2);
+  const auto rec = w.DrawFlags();
+  // Each bogie: Translate to its origin, Rotate 90 about x, then its heading about -y.
+  using TOp = platform::TGlRecorder::TOp;
+  std::vector<float> headings;
+  for (size_t i = 0; i + 2 < rec.Calls.size(); ++i) {
+    const auto& c = rec.Calls;
+    if (c[i].Op != TOp::Translate || c[i + 1].Op != TOp::Rotate || c[i + 2].Op != TOp::Rotate) continue;
+    for (int b = 0; b < 2; ++b) {
+      const TVec3& o = t->FrameBogieFrames[b].Origin;
+      if (std::fabs(c[i].Args[0] - o.X) < 1e-3 && std::fabs(c[i].Args[1] + o.Y) < 1e-3) headings.push_back(c[i + 2].Args[0]);
+    }
+  }
+  ASSERT_EQ(headings.size(), 2u);
+  // The first bogie is turned round, the second faces its frame's own way.
+  for (int b = 0; b < 2; ++b) {
+    const TFrame& f = t->FrameBogieFrames[b];
+    const double own = VectorAngle(f.DirX, f.DirY) * 180 / std::numbers::pi + (b == 0 ? 180 : 0);
+    EXPECT_NEAR(std::remainder(headings[b] - own, 360.0), 0, 1e-3) << b;
+  }
 }

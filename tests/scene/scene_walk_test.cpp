@@ -296,3 +296,12 @@ TEST(SceneTrack, SpeedSignShowsBothDigitsBelowTen) {
     }
   }
 }
+
+TEST(SceneTrack, FirstPredecessorIsTheFirstLinkLeadingIntoTheRail) {
+  TSceneWorld w;
+  ASSERT_TRUE(w.LoadRails(Switch(true)));
+  EXPECT_EQ(scene::FirstPredecessor(w.M(), 0), -1);  // nothing leads into the first rail
+  EXPECT_EQ(scene::FirstPredecessor(w.M(), 1), 0);
+  EXPECT_EQ(scene::FirstPredecessor(w.M(), 2), 0);
+  EXPECT_EQ(scene::FirstPredecessor(w.M(), 99), -1);  // no such rail
+}
