@@ -3,9 +3,9 @@
 # run_under_xvfb): the start window's "Начать игру (&G)" opens the cab view, frames are drawn with
 # the head-up display, F12 writes a screenshot, Space opens "Игра на паузе", manual driving at full
 # power ends in an accident whose message box leads back to the start window.
-# Usage: game_e2e.sh KANDOR MAKE_SAMPLE_CITY SOURCE_DIR
+# Usage: game_e2e.sh KANDOR DATA_FOLDER
 set -u
-kandor=$1 make_city=$2 source=$3
+kandor=$1 data=$2
 here=$(cd "$(dirname "$0")" && pwd)
 folder=$(mktemp -d /tmp/kandor-game.XXXXXX)
 pid=
@@ -16,26 +16,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The program folder: the shipped city when its models are there, else the generated map with
-# plain models for its tram type and objects.
+# The program folder: a copy of the shipped data.
 city="$folder/Город"
-if [ -f "$source/data/Город/город.tr" ] && [ -d "$source/data/Город/environment" ]; then
-  (cd "$source/data" && tar --exclude=./generator -cf - .) | (cd "$folder" && tar -xf -)
-else
-  mkdir -p "$city/Трамваи" "$city/environment" "$city/Объекты"
-  "$make_city" "$city/город.tr" || fail "no sample city"
-  printf 'Width 2.5\nArrangement W\nFLen 7\nBLen 7\nCapacity 100\nDoorWidth 4\nMaxSpeed 70\nPower 180\nCPositions 3 5\nColor 200 40 30\nend\nend\n' \
-    > "$city/Трамваи/КТ-30.md"
-  printf 'Part\nend\nend\n' > "$city/Трамваи/-КТ-30.md"
-  for m in vest crow lira stbe staf spdt; do printf 'end\nend\n' > "$city/environment/$m.md"; done
-  for m in киоск скамья фонарь; do
-    printf 'end\nend\n' > "$city/Объекты/$m.md"
-    printf 'Part\nend\nend\n' > "$city/Объекты/-$m.md"
-  done
-fi
+(cd "$data" && tar --exclude=./generator -cf - .) | (cd "$folder" && tar -xf -)
+[ -d "$city" ] || fail "no sample city in $data"
 map=$(ls "$city"/*.tr | head -1)
 mkdir -p "$folder/screenshots"
-# A settings file (so no advice to read the help first): an 800 x 600 window.
+# A settings file (so no advice to read the help first): an 800 x 640 window.
 printf 'Полный экран\t0\r\nРазмер по горизонтали в оконном режиме\t800\r\nРазмер по вертикали в оконном режиме\t640\r\nДистанция видимости\t1000' \
   | iconv -f UTF-8 -t CP1251 > "$folder/config.txt"
 
@@ -66,16 +53,15 @@ visible | grep -qx "$start" && fail "the start window stays visible during the g
 
 # Frames with the head-up display: the state frame is green or yellow, the picture not black.
 xwd -id "$cab" -silent -out "$folder/cab.xwd" || fail "no picture of the cab view"
-python3 - "$here/xwd_picture.py" "$folder/cab.xwd" <<'PY' || fail "the cab view shows no frame"
-import importlib.util, sys
-spec = importlib.util.spec_from_file_location("xwd", sys.argv[1]); xwd = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(xwd)
-w, h, rows = xwd.read_xwd(sys.argv[2])
-hud = sum(1 for y in range(int(h * 0.85), h) for p in rows[y][w // 2:] if p in ((0, 255, 0), (255, 255, 0)))
-lit = sum(1 for row in rows for p in row if p != (0, 0, 0))
-print("cab view %dx%d: %d HUD pixels, %.0f%% not black" % (w, h, hud, 100.0 * lit / (w * h)))
-sys.exit(0 if hud > 50 and lit > w * h // 4 else 1)
-PY
+pixels="python3 $here/../e2e/xwd_pixels.py $folder/cab.xwd"
+read -r width height < <($pixels size)
+# The state frame at the bottom right: green on time, yellow off schedule.
+hud=$(( $($pixels count $((width / 2)) $((height * 85 / 100)) $((width / 2)) $((height * 15 / 100)) 0,255,0) \
+      + $($pixels count $((width / 2)) $((height * 85 / 100)) $((width / 2)) $((height * 15 / 100)) 255,255,0) ))
+black=$($pixels count 0 0 "$width" "$height" black)
+echo "cab view ${width}x${height}: $hud pixels of the state frame, $black black"
+[ "$hud" -gt 50 ] || fail "the cab view shows no head-up display"
+[ "$black" -lt $((width * height * 3 / 4)) ] || fail "the cab view is black"
 
 xdotool key --window "$cab" F12
 for _ in $(seq 1 25); do [ -s "$folder/screenshots/scrn0.bmp" ] && break; sleep 0.2; done
@@ -93,7 +79,9 @@ xdotool key --window "$menu" Return 2>/dev/null
 for _ in $(seq 1 25); do visible | grep -qx "$menu" || break; sleep 0.2; done
 visible | grep -qx "$menu" && fail "the pause menu did not close"
 
-# Full power until the tram derails or collides; the accident's message box ends the game.
+# Doors closed, full power until the tram derails or collides; the accident's message box ends the
+# game.
+xdotool key --window "$cab" bracketright
 for _ in $(seq 1 6); do xdotool key --window "$cab" q; done
 box=
 for _ in $(seq 1 120); do
@@ -101,7 +89,6 @@ for _ in $(seq 1 120); do
 done
 [ -n "$box" ] || fail "no accident within two minutes"
 # The box says what happened; Return answers it (the key's release then finds no window: quiet).
-xwd -id "$cab" -silent -out "$folder/accident.xwd" 2>/dev/null
 xdotool key --window "$box" Return 2>/dev/null
 # The toolkit makes a new X window each time a window is shown again: the start window is back
 # when the program shows exactly one window, and it is not the cab view.
