@@ -17,11 +17,12 @@
 #include "cab/game.h"
 #include "cab/scene.h"
 #include "cab/sounds.h"
-#include "data/generator/sample_city.h"
 #include "models/compiler.h"
 #include "models/node_procs.h"
 #include "platform/gui/gl_calls_opengl.h"
+#include "platform/files.h"
 #include "platform/random.h"
+#include "platform/text1251.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/trums/trum_world.h"
 
@@ -79,15 +80,18 @@ std::string TramModelText() {
   return text.insert(end + 1, "Capacity 100\nMaxSpeed 60\nPower 180\nCPositions 3 5\n");
 }
 
-// Every route of a loaded map planned for a round trip of trams at its headway.
-void PlanRoundTrips(TTrumWorld& w, const testing_support::TMapDescription& map) {
+// Every laid route of the map planned for a round trip of trams at its headway.
+void PlanRoundTrips(TMap& map) {
   int32_t total = 0;
-  for (const auto& r : map.Routes) {
-    TRoute& route = w.M().Routes[r.Digit][r.Suffix];
-    w.M().CalcRouteTimes(r.Digit, r.Suffix);
-    route.TrumsPlanned = route.PointCount >= 2 ? std::max(1, route.RoundTrip / (std::max(route.Interval, 1) * 1500)) : 0;
-    total += route.TrumsPlanned;
-  }
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t k = 0; k < RouteSuffixCount; ++k) {
+      TRoute& route = map.Routes[d][k];
+      if (route.PointCount < 2) continue;
+      map.CalcRouteTimes(d, k);
+      route.StopCount = map.CountRouteStops(d, k);
+      route.TrumsPlanned = std::max(1, route.RoundTrip / (std::max(route.Interval, 1) * 1500));
+      total += route.TrumsPlanned;
+    }
   TrumTotal = total;
 }
 
@@ -96,22 +100,26 @@ bool LoadSyntheticCity(TTrumWorld& w) {
   WriteFile(w.Folder.Path() + "/city/T3/T3.md", TramModelText());
   const testing_support::TCity city = testing_support::MakeSyntheticCity({});
   if (!w.Load(city.Map)) return false;
-  PlanRoundTrips(w, city.Map);
+  PlanRoundTrips(w.M());
   return true;
 }
 
-// The sample city's map with the sample tram and plain models for its objects.
+// The sample city that ships in data/, with its own models, loaded as the start window loads it.
 bool LoadSampleCity(TTrumWorld& w) {
-  const std::string city = w.Folder.Path() + "/city";
-  WriteFile(city + "/Трамваи/КТ-30.md", TramModelText());
-  WriteFile(city + "/Трамваи/-КТ-30.md", "Part\nend\nend\n");
-  for (const char* name : {"киоск", "скамья", "фонарь"}) {
-    WriteFile(city + "/Объекты/" + name + ".md", "end\nend\n");
-    WriteFile(city + "/Объекты/-" + std::string(name) + ".md", "Part\nend\nend\n");
-  }
-  const testing_support::TMapDescription map = sample_city::MakeSampleCity();
-  if (!w.Load(map)) return false;
-  PlanRoundTrips(w, map);
+  ProgramFolder = platform::BackslashPath(KANDOR_DATA_FOLDER);
+  w.MapObject = std::make_unique<TMap>();
+  Map = w.MapObject.get();
+  Map->FileName = ProgramFolder + platform::FromUtf8("\\Город\\город.tr");
+  if (!Map->LoadFromFile()) return false;
+  MapFolder = platform::FromUtf8("Город");
+  Map->LoadModels();
+  Map->RemoveMissingObjects();
+  if (Map->BuildConnections() != -1) return false;
+  Map->CalcSpeedLimits();
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t k = 0; k < RouteSuffixCount; ++k)
+      if (Map->Routes[d][k].PointCount >= 2) Map->FindRoutePath(d, k);
+  PlanRoundTrips(*Map);
   return true;
 }
 
