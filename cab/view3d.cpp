@@ -20,6 +20,7 @@
 #include "platform/text1251.h"
 #include "shell/config.h"
 #include "shell/game_seam.h"
+#include "shell/select_route.h"
 #include "world/trums.h"
 
 TView3D* View3D = nullptr;
@@ -212,7 +213,9 @@ void TView3D::RunGame() {
   Paused = false;
   AfterShowDone = false;
   FramesDrawn = 0;
-  CabGame.MouseControl = MouseControlSetting;
+  // The start window's box as it is ticked now (the setting keeps the value read at start until the
+  // window stores it at the end).
+  CabGame.MouseControl = SelectRoute ? SelectRoute->cbMouseControls->value() != 0 : MouseControlSetting;
   CabGame.GameSpeed = CabGame.GameSpeed < 1 ? 1 : CabGame.GameSpeed;
   const TVisibility v = VisibilityFor(VisibilityDistance);
   SceneView.TrackVisibility = v.Track, SceneView.TreeVisibility = v.Tree;

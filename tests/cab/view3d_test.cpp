@@ -297,3 +297,25 @@ TEST_F(CabWindow, LosingTheFocusPausesAndItsReturnResumes) {
       },
   });
 }
+
+TEST_F(CabWindow, TheMouseDrivesWhenMouseControlIsOn) {
+  MouseControlSetting = true;
+  Run({
+      [&] {
+        // The box is centred on the window: its top edge is full drive, its left edge the head's limit.
+        Fl::e_x = View3D->w() / 2 - 160;
+        Fl::e_y = View3D->h() / 2 - 90;
+        View3D->handle(FL_MOVE);
+        EXPECT_EQ(CabGame.ControllerNotch, 3);
+        EXPECT_EQ(CabGame.HeadTurn, -160);
+        PressKey('a');  // the controller keys belong to the mouse now
+        EXPECT_EQ(CabGame.ControllerNotch, 3);
+      },
+      [&] {
+        EXPECT_DOUBLE_EQ(PlayerTram->ControllerCommand, PlayerTram->ControllerValue(3));
+        EXPECT_EQ(CabGame.HeadTurn, -160);  // the head stays where the mouse put it
+        View3D->hide();
+      },
+  });
+  MouseControlSetting = false;
+}
