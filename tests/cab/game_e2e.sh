@@ -2,7 +2,7 @@
 # A game of the real program on the sample city, driven by xdotool on a display of its own (run by
 # run_under_xvfb): the start window's "Начать игру (&G)" opens the cab view, frames are drawn with
 # the head-up display, F12 writes a screenshot, Space opens "Игра на паузе", manual driving at full
-# power ends in an accident whose message box leads back to the start window.
+# drive (the mouse) ends in an accident whose message box leads back to the start window.
 # Usage: game_e2e.sh KANDOR DATA_FOLDER
 set -u
 kandor=$1 data=$2
@@ -46,6 +46,10 @@ wait_new_window() {
   return 1
 }
 
+# Mouse control on (the start window's box), so that the top of the cab view is full drive whatever
+# the tram's power limit on the Q key.
+xdotool key --window "$start" alt+m
+sleep 0.3
 xdotool key --window "$start" alt+g
 cab=$(wait_new_window "$start" 60) || fail "the cab view did not open"
 sleep 3
@@ -79,15 +83,19 @@ xdotool key --window "$menu" Return 2>/dev/null
 for _ in $(seq 1 25); do visible | grep -qx "$menu" || break; sleep 0.2; done
 visible | grep -qx "$menu" && fail "the pause menu did not close"
 
-# Doors closed, full power until the tram derails or collides; the accident's message box ends the
-# game.
-xdotool key --window "$cab" bracketright
-for _ in $(seq 1 6); do xdotool key --window "$cab" q; done
+# Doors closed and full drive (the pointer at the top of the window drags the mouse box up) until
+# the tram derails or collides; the accident's message box ends the game. Pointer and keys come
+# again every second, so that nothing sent before the menu's close was applied leaves the tram
+# standing.
 box=
-for _ in $(seq 1 120); do
+for i in $(seq 1 150); do
+  xdotool mousemove --window "$cab" $((200 + i % 2)) 5 2>/dev/null
+  xdotool key --window "$cab" bracketright 2>/dev/null
   box=$(wait_new_window "$start $cab $menu" 1) && break
 done
-[ -n "$box" ] || fail "no accident within two minutes"
+if [ -z "$box" ]; then
+  fail "no accident within two and a half minutes"
+fi
 # The box says what happened; Return answers it (the key's release then finds no window: quiet).
 xdotool key --window "$box" Return 2>/dev/null
 # The toolkit makes a new X window each time a window is shown again: the start window is back
