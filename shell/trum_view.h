@@ -19,8 +19,6 @@ class TTrumViewMap : public platform::TBitmapBox {
  public:
   TTrumViewMap(int x, int y, int w, int h) : platform::TBitmapBox(x, y, w, h) {}
   std::function<void(int button, int x, int y)> OnMouseDown, OnMouseUp;
-
- protected:
   int handle(int event) override;
 };
 
