@@ -140,9 +140,22 @@ void TBitmap::LineTo(int32_t x, int32_t y) {
     ThinLine(x1, y1, x, y);
     return;
   }
+  // Wholly outside, pen and all: nothing to stroke.
+  if (std::max(x1, x) + penWidth_ < 0 || std::max(y1, y) + penWidth_ < 0 || std::min(x1, x) - penWidth_ > width_ ||
+      std::min(y1, y) - penWidth_ > height_)
+    return;
   if (x1 == x && y1 == y) {
     const int32_t before = (penWidth_ - 1) / 2;
     FillRect(x - before, y - before, x - before + penWidth_, y - before + penWidth_, penColour_);
+    return;
+  }
+  if (penStyle_ == TPenStyle::Solid && (x1 == x || y1 == y)) {
+    // Across or down the bitmap: the stroke is a rectangle, filled directly. It covers what the
+    // stroke below covers: the rows (or columns) from the line's own minus half the width, as many
+    // as the width, and along the line every pixel from the lower end up to the higher one.
+    const int32_t top = (x1 == x ? x : y) - penWidth_ / 2;
+    if (y1 == y) FillRect(std::min(x1, x), top, std::max(x1, x), top + penWidth_, penColour_);
+    else FillRect(top, std::min(y1, y), top + penWidth_, std::max(y1, y), penColour_);
     return;
   }
   BeginCairo();
@@ -227,7 +240,7 @@ void TBitmap::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void TBitmap::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (x2 - x1 < 1 || y2 - y1 < 1) return;
+  if (x2 - x1 < 1 || y2 - y1 < 1 || x2 <= 0 || y2 <= 0 || x1 >= width_ || y1 >= height_) return;
   BeginCairo();
   const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
   const double rx = (x2 - x1) / 2.0, ry = (y2 - y1) / 2.0;

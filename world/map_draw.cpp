@@ -54,6 +54,9 @@ void UnitDirection(int64_t x1, int64_t y1, int64_t x2, int64_t y2, double& ux, d
   uy = len > 0 ? dy / len : 0;
 }
 
+// The view's shift, held where every shift below is defined (nothing in the program sets one but 0).
+int ZoomBits(uint8_t zoom) { return std::min<int>(zoom, 16); }
+
 // Pixel coordinates far outside the view (the far end of a long rail) held where the pens take them.
 int32_t Clip32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
 
@@ -68,7 +71,7 @@ void TMap::SetViewSize(int32_t width, int32_t height) {
 
 void TMap::DrawRail(int32_t index) {
   const TRail& r = Rails[index];
-  const int64_t zoom = int64_t{1} << Zoom;
+  const int64_t zoom = int64_t{1} << ZoomBits(Zoom);
   const int64_t x1 = (int64_t{r.X1} - ViewX) * zoom, y1 = (int64_t{r.Y1} - ViewY) * zoom;
   const int64_t x2 = (int64_t{r.X2} - ViewX) * zoom, y2 = (int64_t{r.Y2} - ViewY) * zoom;
   if ((x1 < 0 && x2 < 0) || (x1 > ViewWidth && x2 > ViewWidth) || (y1 < 0 && y2 < 0) ||
@@ -297,13 +300,13 @@ void TMap::DrawView() {
   b.SetBrushClear();
   b.SetPen(0x00FF00, 1);
   b.Rectangle(RoundToInt(ViewX * Scale), RoundToInt(ViewY * Scale),
-              RoundToInt((static_cast<double>(ViewX) + (ViewWidth >> Zoom)) * Scale),
-              RoundToInt((static_cast<double>(ViewY) + (ViewHeight >> Zoom)) * Scale));
+              RoundToInt((static_cast<double>(ViewX) + (ViewWidth >> ZoomBits(Zoom))) * Scale),
+              RoundToInt((static_cast<double>(ViewY) + (ViewHeight >> ZoomBits(Zoom))) * Scale));
 }
 
 void TMap::MarkRailAt(int32_t x, int32_t y) {
   const double px = static_cast<double>(x) + ViewX, py = static_cast<double>(y) + ViewY;
-  const double nearEnough = 25 >> Zoom;
+  const double nearEnough = 25 >> ZoomBits(Zoom);
   int32_t best = -1;
   double bestDistance = nearEnough;
   for (int32_t i = 0; i < RailCount; ++i) {

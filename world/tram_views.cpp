@@ -104,7 +104,7 @@ void TTrum::DrawOnMap() {
   if (!Active || !Map) return;
   if (GeometryStale) UpdateGeometry();
   platform::TBitmap& b = Map->ViewBitmap;
-  const double zoom = double(1 << Map->Zoom);
+  const double zoom = std::ldexp(1.0, std::min<int>(Map->Zoom, 16));
   auto px = [&](double x) { return platform::RoundToInt((x - Map->ViewX) * zoom); };
   auto py = [&](double y) { return platform::RoundToInt((y - Map->ViewY) * zoom); };
   const uint32_t outline = (State > 3 || Accident != 0) ? 0x0000FF : 0xFFFFFF;

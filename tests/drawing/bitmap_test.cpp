@@ -142,11 +142,44 @@ TEST(Bitmap, WideLinesCoverExactRowsAndColumns) {
     EXPECT_EQ(vb.x1, c.box.y1) << c.width;
     EXPECT_EQ(vb.x2, c.box.y2) << c.width;
   }
+  // Drawn the other way, and diagonally through Cairo, a wide line covers the same band.
+  for (int width : {2, 3, 4, 5}) {
+    TBitmap h(40, 100), d(40, 100);
+    h.SetPen(kRed, width);
+    h.Line(20, 50, 10, 50);
+    d.SetPen(kRed, width);
+    d.Line(10, 50, 20, 51);  // nearly across: Cairo strokes it
+    EXPECT_EQ(BoundsOf(h, kRed).x1, 10) << width;
+    EXPECT_EQ(BoundsOf(h, kRed).x2, 19) << width;
+    EXPECT_EQ(BoundsOf(d, kRed).x1, 10) << width;
+    EXPECT_LE(BoundsOf(d, kRed).x2, 20) << width;  // its end cap stands square to the slant
+    EXPECT_EQ(BoundsOf(h, kRed).y1, BoundsOf(d, kRed).y1) << width;
+  }
   TBitmap b(10, 10);
   b.SetPen(kRed, 100);
   EXPECT_EQ(b.PenWidth(), 8);
   b.SetPenWidth(0);
   EXPECT_EQ(b.PenWidth(), 1);
+}
+
+TEST(Bitmap, RectanglesAndWideDotsCoverTheirBoxes) {
+  TBitmap b(30, 30);
+  b.SetPen(kRed, 2);
+  b.SetBrush(kWhite);
+  b.Rectangle(5, 5, 15, 12);
+  auto box = BoundsOf(b, kRed);
+  EXPECT_EQ(box.x1, 5);
+  EXPECT_EQ(box.y1, 5);
+  EXPECT_EQ(box.x2, 14);
+  EXPECT_EQ(box.y2, 11);
+  EXPECT_EQ(b.Pixel(6, 6), kRed);  // two pixels of pen inside the box
+  EXPECT_EQ(b.Pixel(7, 7), kWhite);
+  EXPECT_EQ(PixelsOf(b, kWhite).size(), 6u * 3u);
+  TBitmap d(30, 30);
+  d.SetPen(kGreen, 3);
+  d.Line(10, 10, 10, 10);  // no length: a square of the pen's width
+  EXPECT_EQ(PixelsOf(d, kGreen), (std::set<std::pair<int, int>>{
+                                     {9, 9}, {10, 9}, {11, 9}, {9, 10}, {10, 10}, {11, 10}, {9, 11}, {10, 11}, {11, 11}}));
 }
 
 TEST(Bitmap, EllipseIsFilledByTheBrushAndOutlinedInsideItsBox) {
