@@ -21,7 +21,7 @@ namespace {
 
 // A map named on the command line goes through the loading steps when the start window first
 // opens, so that the start buttons never run an unconnected map.
-void LoadCommandLineMap(void*) {
+void LoadCommandLineMap() {
   if (!Map || Map->FileName == platform::FromUtf8("Новая")) return;
   const std::string& file = Map->FileName;
   const bool remembered = !LastMapName.empty() && file.size() >= LastMapName.size() &&
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   SelectMap = new TSelectMap;
 
   SelectRoute->show();
-  Fl::add_timeout(0, LoadCommandLineMap);
+  Fl::check();  // the window on the screen before the first step's caption
+  LoadCommandLineMap();
   Fl::run();
 
   // The start window and the chooser store what they remember; only then is the file written.

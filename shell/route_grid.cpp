@@ -44,10 +44,19 @@ void TRouteGrid::SetColumnWidths(const std::array<int32_t, RouteTableColumns>& w
 
 void TRouteGrid::Refresh() {
   rows(std::max(RouteTable.RowCount() - 1, 0));
+  row_height_all(kRowHeight);  // rows added since take the toolkit's default height otherwise
+  ShowSelection();
+}
+
+void TRouteGrid::ShowSelection() {
   select_all_rows(0);
   if (SelectionEnabled && SelectedRow >= 1 && SelectedRow < RouteTable.RowCount()) {
-    select_row(SelectedRow - 1, 1);
-    row_position(std::max(0, std::min(row_position(), SelectedRow - 1)));
+    const int row = SelectedRow - 1;
+    select_row(row, 1);
+    int top, bottom, left, right;
+    visible_cells(top, bottom, left, right);
+    if (row < top) row_position(row);
+    else if (row > bottom) row_position(std::max(0, row - (bottom - top)));
   }
   redraw();
 }

@@ -13,6 +13,8 @@ class TRouteGrid : public Fl_Table_Row {
   TRouteGrid(int x, int y, int w, int h);
   // Rows and selection from RouteTable and SelectedRow.
   void Refresh();
+  // The selected route's row shown selected and scrolled into view.
+  void ShowSelection();
   void SetColumnWidths(const std::array<int32_t, RouteTableColumns>& widths);
   const std::array<int32_t, RouteTableColumns>& ColumnWidths() const { return Widths; }
   // The width of a cp1251 text in the grid's font.

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 #include "models/folders.h"
 #include "models/library.h"
 #include "platform/gui/message_box.h"
@@ -9,7 +11,6 @@
 #include "platform/text1251.h"
 #include "shell/config.h"
 #include "shell/map_list.h"
-#include "shell/minimap.h"
 
 using platform::FromUtf8;
 
@@ -43,7 +44,6 @@ TSelectMap::TSelectMap() : Fl_Double_Window(688, 446) {
   platform::SetLabel(*btCancel, FromUtf8("Отмена"));
   btCancel->callback([](Fl_Widget*, void* self) { static_cast<TSelectMap*>(self)->btCancelClick(); }, this);
   end();
-  // FormCanResize: the list stays wider than 200 pixels and the preview at least 200 high.
   size_range(400, 220);
   resizable(this);
   // Escape and the close box cancel.
@@ -58,6 +58,9 @@ TSelectMap::~TSelectMap() {
 }
 
 void TSelectMap::resize(int x, int y, int w, int h) {
+  // FormCanResize: at least 220 high, and wider than high by 180, so the list keeps 200 pixels.
+  h = std::max(h, 220);
+  w = std::max(w, h + 180);
   Fl_Double_Window::resize(x, y, w, h);
   const int s = std::max(h - 20, 1);
   MapNames->resize(0, 0, std::max(w - s, 1), h);
@@ -65,9 +68,9 @@ void TSelectMap::resize(int x, int y, int w, int h) {
   btCancel->resize(w - s + s / 2, s, (s + 1) / 2, 20);
   MiniMap->resize(w - s, 0, s, s);
   if (PreviewMap) {
-    SetMapViewSize(*PreviewMap, s, s);
-    if (PreviewLoaded) DrawMapView(*PreviewMap);
-    MiniMap->SetBitmap(PreviewLoaded ? MapViewBitmap(*PreviewMap) : nullptr);
+    PreviewMap->SetViewSize(s, s);
+    if (PreviewLoaded) PreviewMap->DrawView();
+    MiniMap->SetBitmap(PreviewLoaded ? &PreviewMap->ViewBitmap : nullptr);
   }
 }
 
@@ -82,7 +85,7 @@ void TSelectMap::FormShow() {
   for (const std::string& entry : Entries) MapNames->add(platform::ToUtf8(entry).c_str());
   SelectEntry(ChosenMapName);
   const int s = std::max(h() - 20, 1);
-  SetMapViewSize(*PreviewMap, s, s);
+  PreviewMap->SetViewSize(s, s);
   MapNamesClick();
 }
 
@@ -121,8 +124,8 @@ void TSelectMap::MapNamesClick() {
   if (PreviewLoaded) {
     // The view frame that the whole-map drawing outlines falls outside the picture.
     PreviewMap->ViewX = PreviewMap->ViewY = -3000;
-    DrawMapView(*PreviewMap);
-    MiniMap->SetBitmap(MapViewBitmap(*PreviewMap));
+    PreviewMap->DrawView();
+    MiniMap->SetBitmap(&PreviewMap->ViewBitmap);
   } else {
     // Nothing of an earlier preview may pass for this map.
     PreviewMap->New();

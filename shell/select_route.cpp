@@ -13,7 +13,6 @@
 #include "shell/error_window.h"
 #include "shell/help_game.h"
 #include "shell/map_loading.h"
-#include "shell/minimap.h"
 #include "shell/route_table.h"
 #include "shell/select_map.h"
 #include "shell/start_state.h"
@@ -74,6 +73,12 @@ TSelectRoute::TSelectRoute() : Fl_Double_Window(kClientWidth, kClientHeight) {
   btClose = Make<Fl_Button>(453, kColumn, kButtonHeight, "Выход (&Q)");
   btClose->callback(KANDOR_HANDLER(btCloseClick), this);
   end();
+  for (Fl_Widget* control : {static_cast<Fl_Widget*>(MapPB), static_cast<Fl_Widget*>(Help),
+                             static_cast<Fl_Widget*>(btAuthor), static_cast<Fl_Widget*>(SelectMap),
+                             static_cast<Fl_Widget*>(btRouteMap), static_cast<Fl_Widget*>(cbElectroLeft),
+                             static_cast<Fl_Widget*>(cbMouseControls), static_cast<Fl_Widget*>(Start),
+                             static_cast<Fl_Widget*>(StartGame), static_cast<Fl_Widget*>(btClose)})
+    Column.push_back({control, control->y(), control->w(), control->h()});
   // Escape and the close box ask as "Выход (&Q)" does.
   callback(KANDOR_HANDLER(btCloseClick), this);
 
@@ -90,8 +95,7 @@ TSelectRoute::TSelectRoute() : Fl_Double_Window(kClientWidth, kClientHeight) {
   RouteTable->SetColumnWidths(widths);
   cbElectroLeft->value(ElectroLeftSetting);
   cbMouseControls->value(MouseControlSetting);
-  // FormCanResize: never narrower than the table and the column, never lower than 500.
-  size_range(TableWidth + kColumn, 500);
+  size_range(MinimumWidth(), MinimumHeight());
   resizable(this);
   resize(x(), y(), std::max(w(), TableWidth + kColumn), h());
   // Centred on the desktop.
@@ -107,15 +111,13 @@ TSelectRoute::~TSelectRoute() {
 
 void TSelectRoute::resize(int x, int y, int w, int h) {
   Fl_Double_Window::resize(x, y, w, h);
+  // The toolkit has scaled every child; the column keeps its own sizes and only moves sideways.
   const int left = w - kColumn;
-  for (Fl_Widget* control : {static_cast<Fl_Widget*>(MapPB), static_cast<Fl_Widget*>(Help),
-                             static_cast<Fl_Widget*>(btAuthor), static_cast<Fl_Widget*>(SelectMap),
-                             static_cast<Fl_Widget*>(btRouteMap), static_cast<Fl_Widget*>(cbElectroLeft),
-                             static_cast<Fl_Widget*>(cbMouseControls), static_cast<Fl_Widget*>(Start),
-                             static_cast<Fl_Widget*>(StartGame), static_cast<Fl_Widget*>(btClose)})
-    control->resize(left, control->y(), control->w(), control->h());
+  for (const TPlace& place : Column) place.Control->resize(left, place.Y, place.W, place.H);
   RouteTable->resize(0, 0, left, h);
 }
+
+int TSelectRoute::MinimumWidth() const { return TableWidth + kColumn; }
 
 void TSelectRoute::SetCaption(const std::string& caption1251) { platform::ShowCaptionNow(*this, caption1251); }
 
@@ -127,7 +129,10 @@ void TSelectRoute::HelpClick() {
 void TSelectRoute::btAuthorClick() { platform::MessageBox(AboutText(), FromUtf8("О программе")); }
 
 void TSelectRoute::SelectMapClick() {
-  if (!ChooseMap()) return;
+  const bool chosen = ChooseMap();
+  // The chooser may have replaced the map object whose view the minimap shows.
+  MapPB->SetBitmap(Map ? &Map->ViewBitmap : nullptr);
+  if (!chosen) return;
   LoadMap(ChosenMapName == LastMapName);
 }
 
@@ -145,9 +150,9 @@ bool TSelectRoute::LoadMap(bool rememberRoute) {
 }
 
 void TSelectRoute::ShowMinimap() {
-  SetMapViewSize(*Map, kMinimap, kMinimap);
-  DrawMapView(*Map);
-  MapPB->SetBitmap(MapViewBitmap(*Map));
+  Map->SetViewSize(kMinimap, kMinimap);
+  Map->DrawView();
+  MapPB->SetBitmap(&Map->ViewBitmap);
   MapPB->redraw();
 }
 
@@ -171,6 +176,7 @@ void TSelectRoute::FormClose() {
 
 void TSelectRoute::RouteTableSelectCell(int32_t, int32_t row) {
   if (!SelectRouteRow(*Map, row)) return;
+  RouteTable->ShowSelection();  // the keys move the grid's current row without selecting it
   ShowMinimap();
 }
 

@@ -7,6 +7,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <string>
+#include <vector>
 
 #include "platform/gui/bitmap_box.h"
 #include "shell/route_grid.h"
@@ -35,6 +36,9 @@ class TSelectRoute : public Fl_Double_Window {
   // The minimap redrawn from the map's view, with the selected route marked.
   void ShowMinimap();
   void SetCaption(const std::string& caption1251);
+  // FormCanResize: never narrower than the table and the column, never lower than 500 pixels.
+  int MinimumWidth() const;
+  int MinimumHeight() const { return 500; }
 
   TRouteGrid* RouteTable;
   platform::TBitmapBox* MapPB;
@@ -47,6 +51,13 @@ class TSelectRoute : public Fl_Double_Window {
   Fl_Button* Start;
   Fl_Button* StartGame;
   Fl_Button* btClose;
+
+ private:
+  struct TPlace {
+    Fl_Widget* Control;
+    int Y, W, H;
+  };
+  std::vector<TPlace> Column;  // the right column's controls with their places in the form
 };
 
 extern TSelectRoute* SelectRoute;
