@@ -29,6 +29,7 @@ class TTrumView : public Fl_Double_Window {
   void resize(int x, int y, int w, int h) override;  // FormResize
   void show() override;                              // FormShow: the view sized to the map box
   void hide() override;
+  int handle(int event) override;  // Escape closes this window only
 
   void TimerTimer();
   void ShowInfo();
