@@ -289,18 +289,17 @@ TEST(StartWindow, TheTopViewStartsOnTheSelectedRouteAndTheStartWindowStaysBehind
   TTrumWorld w;
   LoadTwoRoutes(w);
   SelectRoute->show();
-  TTrum* shown = nullptr;
-  int32_t hsb = -1;
+  int32_t shownDigit = -1, hsb = -1, centred = -2;
   platform::TModalHook saved = platform::SetModalHook([&](Fl_Window& window) {
-    if (&window != TrumView) return;
-    shown = PlayerTram;
+    if (&window != TrumView || !PlayerTram) return;
+    shownDigit = PlayerTram->RouteDigit;
     hsb = TrumView->HSB->value();
+    centred = std::clamp(platform::RoundToInt(PlayerTram->BodyFrames[0].Origin.X) - 300, 0, 30000);
   });
   SelectRoute->StartClick();
   platform::SetModalHook(saved);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->RouteDigit, SelectedDigit);
-  EXPECT_EQ(hsb, std::clamp(platform::RoundToInt(shown->BodyFrames[0].Origin.X) - 300, 0, 30000));
+  EXPECT_EQ(shownDigit, SelectedDigit);
+  EXPECT_EQ(hsb, centred);
   EXPECT_EQ(PlayerTram, nullptr);
   EXPECT_EQ(TrumCount, 0);
   EXPECT_EQ(Map->ViewWidth, 200);  // the minimap again
