@@ -29,10 +29,16 @@ TBitmap::TBitmap(int32_t width, int32_t height) { Create(width, height); }
 TBitmap::~TBitmap() { Destroy(); }
 
 void TBitmap::Create(int32_t width, int32_t height) {
-  width_ = std::max<int32_t>(1, width);
-  height_ = std::max<int32_t>(1, height);
+  width_ = std::clamp<int32_t>(width, 1, kMaxSide);
+  height_ = std::clamp<int32_t>(height, 1, kMaxSide);
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) std::abort();  // out of memory
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    // No memory for that size: a bitmap of one pixel, which every drawing clips to.
+    cairo_surface_destroy(surface_);
+    width_ = height_ = 1;
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) std::abort();
+  }
   cr_ = cairo_create(surface_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
@@ -60,8 +66,8 @@ void TBitmap::Destroy() {
 }
 
 void TBitmap::SetSize(int32_t width, int32_t height) {
-  width = std::max<int32_t>(1, width);
-  height = std::max<int32_t>(1, height);
+  width = std::clamp<int32_t>(width, 1, kMaxSide);
+  height = std::clamp<int32_t>(height, 1, kMaxSide);
   if (width == width_ && height == height_) {
     Fill(0);
     return;

@@ -26,7 +26,9 @@ class TBitmap {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  // A width or a height below 1 counts as 1. The contents become black.
+  // Sides are held to 1..kMaxSide; a size the memory cannot hold leaves a 1 x 1 bitmap. The
+  // contents become black.
+  static constexpr int32_t kMaxSide = 32767;
   void SetSize(int32_t width, int32_t height);
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }

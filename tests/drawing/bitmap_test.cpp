@@ -48,6 +48,9 @@ TEST(Bitmap, SizeIsAtLeastOnePixelAndStartsBlack) {
   EXPECT_EQ(b.Height(), 3);
   EXPECT_EQ(PixelsOf(b, 0).size(), 21u);
   EXPECT_GE(b.Stride(), 7 * 4);
+  b.SetSize(100000, 2);
+  EXPECT_EQ(b.Width(), TBitmap::kMaxSide);
+  EXPECT_EQ(b.Height(), 2);
 }
 
 TEST(Bitmap, ColoursAreRedInTheLowByteAndRawRowsAreSurfaceWords) {
@@ -101,6 +104,14 @@ TEST(Bitmap, AFarLongLineIsClippedNotWalked) {
   EXPECT_EQ(PixelsOf(b, kWhite).size(), 20u);
   b.Line(-2000000000, -2000000000, -2000000000 + 5, 2000000000);  // wholly outside
   EXPECT_EQ(PixelsOf(b, kWhite).size(), 20u);
+}
+
+TEST(Bitmap, AWideLineFromFarOutsideStillCrossesTheBitmap) {
+  TBitmap b(20, 20);
+  b.SetPen(kRed, 3);
+  b.Line(-2000000000, -2000000000, 2000000000, 2000000000);  // slanted: Cairo strokes it
+  for (int i = 1; i < 19; ++i) EXPECT_EQ(b.Pixel(i, i), kRed) << i;
+  EXPECT_EQ(b.Pixel(15, 2), 0u);
 }
 
 TEST(Bitmap, DottedAndDashedPatternsStartAtTheFirstPixel) {

@@ -5,7 +5,7 @@ pixels, so that end-to-end tests check what a window shows without an image libr
   xwd_pixels.py FILE size                      -> "WIDTH HEIGHT"
   xwd_pixels.py FILE pixel X Y                 -> "R G B"
   xwd_pixels.py FILE count X Y W H COLOUR      -> pixels of the rectangle in the colour
-      COLOUR: red (255,0,0), white, black, dark (all below 60), or R,G,B
+      COLOUR: red (255,0,0), white, notwhite, black, dark (all below 60), or R,G,B
 """
 import struct
 import sys
@@ -33,8 +33,9 @@ def read(path):
 
     def pixel(x, y):
         at = start + y * bytes_per_line + x * step
-        raw = data[at:at + step] + b'\0' * (4 - step)
-        value = struct.unpack(order + 'I', raw)[0] if order == '<' else struct.unpack('>I', b'\0' * (4 - step) + data[at:at + step])[0]
+        raw = data[at:at + step]
+        pad = b'\0' * (4 - step)
+        value = struct.unpack('<I', raw + pad)[0] if order == '<' else struct.unpack('>I', pad + raw)[0]
         return tuple((value & m) >> s for m, s in zip(masks, shifts))
 
     return width, height, pixel
@@ -46,6 +47,8 @@ def matches(rgb, colour):
         return (r, g, b) == (255, 0, 0)
     if colour == 'white':
         return (r, g, b) == (255, 255, 255)
+    if colour == 'notwhite':
+        return (r, g, b) != (255, 255, 255)
     if colour == 'black':
         return (r, g, b) == (0, 0, 0)
     if colour == 'dark':

@@ -1,6 +1,7 @@
 // The loading sequence on small maps and on the sample city that ships with the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -260,6 +261,46 @@ TEST_F(MapLoading, TheSampleCityLoadsWithEveryModelAndRoute) {
   EXPECT_FALSE(NoTrams);
   EXPECT_EQ(RouteTable.Cell(0, 3), "3  !");
   EXPECT_GE(stops, 6);
+
+  // What the city is there to show: stops of every class, switches, a terminus with its reversing
+  // twin, two traffic lights, a raised section that ramps down at both ends, buildings, scenery.
+  int32_t stopsOfClass[4] = {}, switches = 0, twins = 0, lights = 0, buildings = 0, scenery = 0;
+  int32_t raisedRamps = 0;
+  for (int32_t i = 0; i < Map->RailCount; ++i) {
+    const TRail& r = Map->Rails[i];
+    const uint8_t kind = r.Kind();
+    if (kind == kindTrack) {
+      ++stopsOfClass[r.Flags >> 6];
+      const TRailInfo& info = *Map->RailInfo[i];
+      switches += info.Next0 != info.Next1;
+      twins += info.ThirdWay >= 0;
+    }
+    lights += kind == kindTrafficLight;
+    buildings += kind == kindArea1 || kind == kindArea2;
+    scenery += kind == kindSceneryLine || (kind >= 6 && kind <= 10) || kind == kindCappedLine;
+    if (kind == kindRaisedSection) raisedRamps |= r.Flags & 3;
+  }
+  for (int c = 1; c <= 3; ++c) EXPECT_GT(stopsOfClass[c], 0) << c;
+  const int32_t allStops = stopsOfClass[1] + stopsOfClass[2] + stopsOfClass[3];
+  EXPECT_GE(allStops, 6);
+  EXPECT_LE(allStops, 10);
+  EXPECT_GE(switches, 2);
+  EXPECT_GE(twins, 1);
+  EXPECT_EQ(lights, 2);
+  EXPECT_EQ(raisedRamps, 3);
+  EXPECT_GE(buildings, 40);
+  EXPECT_GE(scenery, 5);
+  // Routes 1 and 2 share the loop; route 2 leaves it through the switch pair.
+  std::vector<int32_t> on1, on2;
+  Map->WalkRoute(0, 0, [&](int32_t rail) { on1.push_back(rail); });
+  Map->WalkRoute(1, 0, [&](int32_t rail) { on2.push_back(rail); });
+  std::sort(on1.begin(), on1.end());
+  std::sort(on2.begin(), on2.end());
+  std::vector<int32_t> shared, only2;
+  std::set_intersection(on1.begin(), on1.end(), on2.begin(), on2.end(), std::back_inserter(shared));
+  std::set_difference(on2.begin(), on2.end(), on1.begin(), on1.end(), std::back_inserter(only2));
+  EXPECT_GT(shared.size(), on1.size() / 2);
+  EXPECT_GE(only2.size(), 3u);
 }
 
 }  // namespace

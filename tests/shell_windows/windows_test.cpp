@@ -50,6 +50,7 @@ class Windows : public ::testing::Test {
     ElectroLeftSetting = true;
     MouseControlSetting = false;
     ConfigFound = false;
+    ModelErrors.clear();
     RouteTable.Reset();
     SelectedRow = 0;
     NoTrams = false;
