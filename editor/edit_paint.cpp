@@ -34,10 +34,7 @@ class TRunWriter {
     run_ += c;
     textEnd_ = x1;
   }
-  void Flush() {
-    FlushFill();
-    FlushText();
-  }
+  void Flush() { FlushText(); }
 
  private:
   static constexpr int kNone = -1000000;
@@ -45,7 +42,9 @@ class TRunWriter {
     if (fillEnd_ != kNone) canvas_.FillRect(fillStart_, y_, fillEnd_ - fillStart_, height_, kSelectionColour);
     fillEnd_ = kNone;
   }
+  // Text goes over the selection under it, so every pending fill is drawn first.
   void FlushText() {
+    FlushFill();
     if (textEnd_ != kNone) canvas_.DrawText(textStart_, y_, run_, colour_, style_);
     run_.clear();
     textEnd_ = kNone;
