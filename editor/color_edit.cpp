@@ -402,15 +402,18 @@ void TColorEdit::DrawCaret(bool visible) {
   caretShown_ = visible;
 }
 
-void TColorEdit::BlinkTick(void* data) {
-  auto* self = static_cast<TColorEdit*>(data);
-  Fl::repeat_timeout(0.5, BlinkTick, data);
-  Fl_Window* window = self->window();
-  if (window && window->shown() && self->visible_r() && !self->damage()) {
-    window->make_current();
-    self->DrawCaret(Fl::focus() == self && (self->info_.BlinkPhase & 1) != 0);
+void TColorEdit::Timer() {
+  Fl_Window* w = window();
+  if (w && w->shown() && visible_r() && !damage()) {
+    w->make_current();
+    DrawCaret(Fl::focus() == this && (info_.BlinkPhase & 1) != 0);
   }
-  self->info_.BlinkPhase ^= 1;
+  info_.BlinkPhase ^= 1;
+}
+
+void TColorEdit::BlinkTick(void* data) {
+  Fl::repeat_timeout(0.5, BlinkTick, data);
+  Guarded([data] { static_cast<TColorEdit*>(data)->Timer(); });
 }
 
 // ---- Events -----------------------------------------------------------------------------------------
