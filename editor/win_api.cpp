@@ -401,7 +401,10 @@ std::string GetClassNameStr(THandle window) {
   auto it = Layer().Controls.find(window);
   if (it != Layer().Controls.end()) return it->second.ClassName.substr(0, 255);
   for (const auto& [handle, record] : Layer().HandleTable)
-    if (handle == window) return "T" + platform::FromUtf8(static_cast<Fl_Widget*>(window)->label());
+    if (handle == window) {
+      std::string name = "T";
+      return name.append(platform::FromUtf8(static_cast<Fl_Widget*>(window)->label()));
+    }
   return "";
 }
 
@@ -448,7 +451,9 @@ void SetControlFont(const std::string& faceName, int size) {
   auto it = std::find(g.FontNames.begin(), g.FontNames.end(), faceName);
   if (it == g.FontNames.end()) it = g.FontNames.insert(g.FontNames.end(), faceName);
   const Fl_Font font = static_cast<Fl_Font>(FL_FREE_FONT + 8 + (it - g.FontNames.begin()));
-  Fl::set_font(font, strdup((" " + platform::ToUtf8(faceName)).c_str()));
+  std::string name = " ";  // a plain face
+  name.append(platform::ToUtf8(faceName));
+  Fl::set_font(font, strdup(name.c_str()));
   g.Font = {font, size};
 }
 

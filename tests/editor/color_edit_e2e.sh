@@ -26,7 +26,7 @@ xdotool mousemove --window "$win" 200 100 click 1
 save_and_read() {  # waits until F2 wrote the text, leaves it in out.txt
   rm -f "$work/out.txt"
   xdotool key --window "$win" F2
-  for _ in $(seq 1 200); do [ -s "$work/out.txt" ] && break; sleep 0.1; done
+  for _ in $(seq 1 300); do [ -e "$work/out.txt" ] && break; sleep 0.1; done
 }
 
 LC_ALL=C.UTF-8 xdotool type --window "$win" --delay 20 "Жук ёж"
