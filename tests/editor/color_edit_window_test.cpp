@@ -171,6 +171,32 @@ TEST_F(ColorEditWindow, DragSelectsAndWheelScrollsThreeLines) {
   Fl::e_dy = 0;
 }
 
+// A press and release at a point of the window.
+void Click(int x, int y) {
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_keysym = FL_Button + 1;
+  Fl::e_clicks = 0;
+  Fl::handle(FL_PUSH, MainWindow());
+  Fl::handle(FL_RELEASE, MainWindow());
+}
+
+TEST_F(ColorEditWindow, ScrollBarArrowsMoveOneLineTheTroughNothing) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line\r\n";
+  Edit()->SetText(text);
+  Fl::flush();
+  Fl_Widget* vbar = Edit()->child(1);
+  ASSERT_GT(vbar->h(), 4 * vbar->w());
+  Click(vbar->x() + vbar->w() / 2, vbar->y() + vbar->h() - vbar->w() / 2);  // the lower arrow
+  EXPECT_EQ(GetScrollOrigin(Edit()->Info()).Line, 1);
+  Click(vbar->x() + vbar->w() / 2, vbar->y() + vbar->h() - vbar->w() - 3);  // the trough below the knob
+  EXPECT_EQ(GetScrollOrigin(Edit()->Info()).Line, 1);
+  Fl::flush();
+  Click(vbar->x() + vbar->w() / 2, vbar->y() + vbar->w() / 2);  // the upper arrow
+  EXPECT_EQ(GetScrollOrigin(Edit()->Info()).Line, 0);
+}
+
 int g_menuChoice = 0;
 std::string g_menuEnabled;
 int ChooseItem(const std::string*, const bool enabled[kEditMenuItems]) {
