@@ -497,6 +497,7 @@ int TColorEdit::handle(int event) {
           ShowEditMenu(x, y);
         } else if (Fl::event_button() == FL_LEFT_MOUSE) {
           if (Fl::focus() != this) take_focus();
+          if (!(Fl::event_state() & FL_SHIFT)) info_.ShiftHeld = false;  // released while away
           if (Fl::event_clicks())
             MouseDoubleClick(info_, x, y);
           else

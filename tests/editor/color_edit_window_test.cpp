@@ -197,6 +197,28 @@ TEST_F(ColorEditWindow, ScrollBarArrowsMoveOneLineTheTroughNothing) {
   EXPECT_EQ(GetScrollOrigin(Edit()->Info()).Line, 0);
 }
 
+// X glyph coordinates are 16-bit: a long line must be drawn only where it shows.
+TEST_F(ColorEditWindow, AHundredThousandCharacterLineScrollsAndPaints) {
+  Edit()->SetText(std::string(99997, 'W') + "END\r\nx");
+  Edit()->SetSel(100000, 100000);
+  Edit()->ScrollCaret();
+  const TEditInfo& e = Edit()->Info();
+  ASSERT_GT(GetScrollOrigin(e).Column, 99000);
+  const TCaretLine caret = CaretLine(e);
+  ASSERT_GT(caret.X, 3 * EightWidth(e));
+  ASSERT_LT(caret.X, e.ClientWidth);
+  // The last three cells before the caret hold "END": dark pixels in the middle of the line.
+  int dark = 0;
+  for (int x = caret.X - 3 * EightWidth(e); x < caret.X - 1; ++x)
+    for (int y = 4; y < 13; ++y) {
+      const TPixel p = PixelAt(Edit()->ClientX() + x, Edit()->ClientY() + y);
+      dark += p.r + p.g + p.b < 200;
+    }
+  EXPECT_GT(dark, 10);
+  Key(FL_BackSpace, 0, "\x08");
+  EXPECT_EQ(Edit()->GetTextLength(), 99999 + 3);
+}
+
 int g_menuChoice = 0;
 std::string g_menuEnabled;
 int ChooseItem(const std::string*, const bool enabled[kEditMenuItems]) {
