@@ -29,9 +29,9 @@ save_and_read() {  # waits until F2 wrote the text, leaves it in out.txt
   for _ in $(seq 1 300); do [ -e "$work/out.txt" ] && break; sleep 0.1; done
 }
 
-LC_ALL=C.UTF-8 xdotool type --window "$win" --delay 20 "Жук ёж"
+LC_ALL=C.UTF-8 xdotool type --window "$win" --delay 50 "Жук ёж"
 xdotool key --window "$win" Return
-LC_ALL=C.UTF-8 xdotool type --window "$win" --delay 20 "abc"
+LC_ALL=C.UTF-8 xdotool type --window "$win" --delay 50 "abc"
 xdotool key --window "$win" ctrl+z
 save_and_read
 printf 'Жук ёж\r\nab' | iconv -f utf-8 -t cp1251 >"$work/expect1.txt"
@@ -52,7 +52,11 @@ size=$(stat -c %s "$work/paste.txt")
 [ "$size" -gt 5000000 ] || fail "paste text only $size bytes"
 xclip -quiet -selection clipboard -i "$work/paste.txt" 2>/dev/null &
 pids+=($!)
-sleep 0.5
+head -c 40 "$work/paste.txt" >"$work/paste.head"
+for _ in $(seq 1 100); do  # until xclip owns the clipboard
+  timeout 5 xclip -o -selection clipboard 2>/dev/null | head -c 40 | cmp -s - "$work/paste.head" && break
+  sleep 0.1
+done
 xdotool key --window "$win" ctrl+v
 save_and_read
 cmp -s "$work/out.txt" "$work/expect2.txt" || fail "pasted text differs ($(stat -c %s "$work/out.txt") bytes)"
