@@ -219,6 +219,41 @@ TEST_F(ColorEditWindow, AHundredThousandCharacterLineScrollsAndPaints) {
   EXPECT_EQ(Edit()->GetTextLength(), 99999 + 3);
 }
 
+int g_idleCalls = 0;
+void IdleThrowsThenQuits() {
+  ++g_idleCalls;
+  if (g_idleCalls == 1) throw std::runtime_error("idle fault");
+  if (g_idleCalls == 2) PostQuitMessage(0);
+}
+void IdleThrowsAnInt() { throw 42; }
+
+TEST_F(ColorEditWindow, MessageLoopShowsFaultsAndEndsOnQuit) {
+  g_idleCalls = 0;
+  IdleProc = IdleThrowsThenQuits;
+  RunMessageLoop();  // the first idle call's fault is shown, the second one quits
+  IdleProc = nullptr;
+  EXPECT_EQ(g_idleCalls, 2);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "ERROR|idle fault");
+  IdleProc = IdleThrowsAnInt;  // not an exception of the run time: it ends the loop, outside the toolkit
+  EXPECT_THROW(RunMessageLoop(), int);
+  IdleProc = nullptr;
+  EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+TEST_F(ColorEditWindow, ACopyTooLargeForTheClipboardIsRefusedAndNothingIsCut) {
+  std::string text;
+  const std::string line(100, 'x');
+  for (int i = 0; i < 170000; ++i) text += line + "\r\n";
+  Edit()->SetText(text);
+  Edit()->SelectAll();
+  Key('x', FL_CTRL, "\x18");
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].substr(0, 6), "ERROR|");
+  EXPECT_EQ(Edit()->GetTextLength(), static_cast<int64_t>(text.size()));
+  EXPECT_FALSE(CanUndo(Edit()->Info()));
+}
+
 int g_menuChoice = 0;
 std::string g_menuEnabled;
 int ChooseItem(const std::string*, const bool enabled[kEditMenuItems]) {
