@@ -351,6 +351,19 @@ TEST_F(ColorEditWindow, MenuCommandsReachTheirHandlers) {
   EXPECT_STREQ(item->label(), "New\tCtrl+N");
   bar->picked(item);
   EXPECT_EQ(g_newCount, 1);
+
+  // A separator takes an identifier and draws a line under the item before it.
+  static WindowRecord separator, after;  // the layer keeps pointers to its records
+  AppendCommand(separator, "-", g_sub.Handle, nullptr);
+  AppendCommand(after, "After", g_sub.Handle, OnNew);
+  EXPECT_EQ(separator.Id + 1, after.Id);
+  EXPECT_EQ(RecordOfId(separator.Id), &separator);
+  int throwIndex = -1;
+  for (int i = 0; i < bar->size(); ++i)
+    if (bar->menu()[i].label() && reinterpret_cast<intptr_t>(bar->menu()[i].user_data()) == g_throw.Id) throwIndex = i;
+  ASSERT_GE(throwIndex, 0);
+  EXPECT_TRUE(bar->menu()[throwIndex].flags & FL_MENU_DIVIDER);
+  EXPECT_STREQ(bar->menu()[throwIndex + 1].label(), "After");
 }
 
 TEST_F(ColorEditWindow, ModalStack) {
@@ -371,14 +384,14 @@ TEST_F(ColorEditWindow, ModalStack) {
 }
 
 TEST_F(ColorEditWindow, IdentifierBeyondTheTableSkipsTheObject) {
-  WindowRecord extra;
+  static WindowRecord extra;
   SetNextIdForTest(65536);
   CreateControl(extra, "Button", "x", 0, 0, 10, 10, g_main.Handle, 0, false, OnPush);
   SetNextIdForTest(50000);
   EXPECT_EQ(extra.Handle, nullptr);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].substr(0, 6), "ERROR|");
-  WindowRecord ok;
+  static WindowRecord ok;
   CreateControl(ok, "Button", "y", 0, 0, 10, 10, g_main.Handle, 0, false, OnPush);
   EXPECT_EQ(ok.Id, 50000);
   EXPECT_NE(ok.Handle, nullptr);
