@@ -2,6 +2,7 @@
 
 #include "models/builtins.h"
 #include "models/compiler.h"
+#include "platform/text1251.h"
 
 namespace {
 
@@ -81,4 +82,40 @@ void ColourLine(std::string_view line, std::vector<TCharStyle>& styles) {
     ColorizeModelText(line, static_cast<int>(i + 1), colour, bold, italic);
     styles[i] = {colour, bold, italic};
   }
+}
+
+void ColorizeModelLine(const std::u16string& line, int column, uint32_t& colour, bool& bold, bool& italic) {
+  if (column < 1 || static_cast<size_t>(column) > line.size()) return;
+  if (colour == CommentColour) return;
+  const size_t at = static_cast<size_t>(column - 1);
+  const char16_t ch = line[at];
+  if (ch == u'/') {
+    colour = CommentColour;
+    bold = false;
+    italic = true;
+    return;
+  }
+  if (ch <= 32) {
+    colour = 0;
+    bold = false;
+    italic = false;
+    return;
+  }
+  if (at > 0 && line[at - 1] > 32) return;
+  std::string utf8;
+  for (size_t i = at; i < line.size() && line[i] > 32; ++i) {
+    const char16_t c = line[i];
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  const std::string word = platform::FromUtf8(utf8);
+  WordStyle(word, colour, bold);
 }

@@ -3,6 +3,7 @@
 // "end"), looked up in the compiler's own keyword tables; a '/' starts a comment to the line's end.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ constexpr uint32_t EndColour = 0x0000AA;
 // position of the character. colour, bold and italic come in as the previous character left them
 // (black, plain at the line's start) and go out as this character's style.
 void ColorizeModelText(std::string_view line, int column, uint32_t& colour, bool& bold, bool& italic);
+
+// The same for the control, whose lines are UTF-16: a word is converted to cp1251 only at its
+// first character, where its class is looked up.
+void ColorizeModelLine(const std::u16string& line, int column, uint32_t& colour, bool& bold, bool& italic);
 
 struct TCharStyle {
   uint32_t Colour = 0;

@@ -72,30 +72,56 @@ TEST(Colouring, CommentsRunToTheLineEnd) {
   EXPECT_EQ(styles[0], (TCharStyle{StatementColour, false, false}));
 }
 
+// The control's UTF-16 lines colour exactly as their cp1251 text.
+TEST(Colouring, WideLinesAsTheirText) {
+  for (const char* utf8 : {"  back 3Б/ Жжж end", "Width 2.5 e5 sin light", "cont hd htd 1 5", "End end\tq"}) {
+    const std::string line = U(utf8);
+    std::vector<TCharStyle> expected;
+    ColourLine(line, expected);
+    std::u16string wide;
+    // Each cp1251 byte is one UTF-16 character.
+    const std::string u8 = platform::ToUtf8(line);
+    for (size_t i = 0; i < u8.size();) {
+      const auto b = static_cast<unsigned char>(u8[i]);
+      char16_t c;
+      if (b < 0x80) c = b, i += 1;
+      else if (b < 0xE0) c = static_cast<char16_t>((b & 0x1F) << 6 | (u8[i + 1] & 0x3F)), i += 2;
+      else c = static_cast<char16_t>((b & 0x0F) << 12 | (u8[i + 1] & 0x3F) << 6 | (u8[i + 2] & 0x3F)), i += 3;
+      wide += c;
+    }
+    ASSERT_EQ(wide.size(), line.size());
+    uint32_t colour = 0;
+    bool bold = false, italic = false;
+    for (size_t i = 0; i < wide.size(); ++i) {
+      ColorizeModelLine(wide, static_cast<int>(i + 1), colour, bold, italic);
+      EXPECT_EQ((TCharStyle{colour, bold, italic}), expected[i]) << utf8 << " at " << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- offsets
 
-TEST(Offsets, CompilerBytesAndControlPositions) {
-  // "/ Ж€\r\nqq" : Ж takes 2 UTF-8 bytes, € 3; CR LF is one LF in the control.
-  const std::string model = U("/ Ж€\r\nqq zz\r\n");
-  const std::string control = ControlTextOf(model);
-  EXPECT_EQ(control, "/ Ж€\nqq zz\n");
-  EXPECT_EQ(ModelTextOf(control), model);
+// The compiler's byte offsets and the control's places agree when Cyrillic text (one byte a letter
+// in cp1251, two or three in UTF-8) stands before the error.
+TEST(Offsets, CompilerBytesAndControlPlaces) {
+  const std::string model = U("/ Жук €\r\nqq zz\r\na\nb\rc");
   struct TCase {
-    int32_t Offset, Position, Back;
-    int32_t Line, Column;
+    int32_t Offset;
+    TTextPlace Place;
+    int32_t Back;  // the offset of that place
   } cases[] = {
-      {0, 0, 0, 0, 0},    {2, 2, 2, 0, 2},    {3, 4, 3, 0, 3},     {4, 7, 4, 0, 4},
-      {5, 7, 4, 0, 4},    // between CR and LF: the break's start
-      {6, 8, 6, 1, 0},    {9, 11, 9, 1, 3},   {13, 14, 13, 2, 0},  {99, 14, 13, 2, 0},
+      {0, {0, 0}, 0},    {2, {0, 2}, 2},    {6, {0, 6}, 6},    {7, {0, 7}, 7},
+      {8, {0, 7}, 7},    // between CR and LF: the line's end
+      {9, {1, 0}, 9},    {12, {1, 3}, 12},  {16, {2, 0}, 16},
+      {18, {2, 2}, 18},  // a lone LF is a character of its line
+      {19, {2, 3}, 19},  {20, {3, 0}, 20},  {21, {3, 1}, 21},  {99, {3, 1}, 21},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(ControlPosition(model, c.Offset), c.Position) << c.Offset;
-    EXPECT_EQ(ModelOffset(control, c.Position), c.Back) << c.Offset;
-    const TTextPlace p = PlaceOfOffset(model, c.Offset);
-    EXPECT_EQ(p.Line, c.Line) << c.Offset;
-    EXPECT_EQ(p.Column, c.Column) << c.Offset;
+    EXPECT_EQ(PlaceOfOffset(model, c.Offset), c.Place) << c.Offset;
+    EXPECT_EQ(OffsetOfPlace(model, c.Place), c.Back) << c.Offset;
   }
-  EXPECT_EQ(ModelOffset(control, 3), 2) << "inside Ж: the character's start";
+  EXPECT_EQ(OffsetOfPlace(model, {0, 50}), 7) << "beyond the line: its end";
+  EXPECT_EQ(OffsetOfPlace(model, {9, 0}), 21) << "beyond the text: its end";
 }
 
 // ---------------------------------------------------------------- comment finder and reverser
