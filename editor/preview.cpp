@@ -94,11 +94,16 @@ double ClockAngle() {
 
 void ResetPropertySlots() { InitPropsProc(nullptr); }
 
-void PaintPreview(int width, int height, const TPreviewControls& controls) {
+void PreviewViewport(int clientWidth, int clientHeight, int& x, int& y, int& width, int& height) {
+  x = clientWidth / 2;
+  y = ControlRows;
+  width = clientWidth - clientWidth / 2;
+  height = clientHeight - ControlRows;
+}
+
+void PaintPreview(int x, int y, int width, int pictureHeight, const TPreviewControls& controls) {
   platform::TGlCalls& gl = platform::Gl();
-  const int half = width / 2;
-  const int pictureHeight = height - ControlRows;
-  gl.Viewport(half, ControlRows, width - half, pictureHeight);
+  gl.Viewport(x, y, width, pictureHeight);
   gl.Disable(platform::glDepthTestCap);
   // The depth of the last frame must not hide the ground, the sky or this frame's model.
   gl.Clear(platform::glColorBufferBit | platform::glDepthBufferBit);
@@ -126,7 +131,7 @@ void PaintPreview(int width, int height, const TPreviewControls& controls) {
     DayAngle = ClockAngle();
     SetCurrentTrum(&t.Draw);
     CullFaces = !controls.TwoSided;
-    const double aspect = pictureHeight > 0 ? static_cast<double>(width - half) / pictureHeight : 1.0;
+    const double aspect = pictureHeight > 0 ? static_cast<double>(width) / pictureHeight : 1.0;
     Perspective(90, aspect, 0.01, 2000);
     gl.Enable(platform::glDepthTestCap);
     gl.DepthFunc(platform::glLess);

@@ -32,10 +32,12 @@ double ApplyPreviewControls(const TPreviewControls& controls, TTrum& tram);
 double ClockAngle();
 void ResetPropertySlots();
 
-// Draws the preview into a window of width x height pixels (client size of the main window; the
-// picture takes the right half above the two rows of controls), and gives the main window its
-// caption with the polygon count.
-void PaintPreview(int width, int height, const TPreviewControls& controls);
+// Draws the preview into the viewport (x, y from the bottom left of the current drawable, width x
+// height pixels), and gives the main window its caption with the polygon count.
+void PaintPreview(int x, int y, int width, int height, const TPreviewControls& controls);
+// Where the picture lies in the main window of clientWidth x clientHeight: the right half above the
+// two rows of controls (OpenGL's y, from the bottom).
+void PreviewViewport(int clientWidth, int clientHeight, int& x, int& y, int& width, int& height);
 void PaintProjections(int width, int height);
 
 void CmdTurnLeft();
