@@ -27,7 +27,9 @@ TEST(ShippedData, HelpText) {
   EXPECT_EQ(text[0], '>');
   EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "CR LF line breaks";
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') ASSERT_EQ(text[i - 1], '\r') << i;
+    if (text[i] == '\n') {
+      ASSERT_EQ(text[i - 1], '\r') << i;
+    }
   }
   const auto root = ParseHelpText(text);
   int topics = 0;
