@@ -1,14 +1,12 @@
 // Vitral's windows in process on an X server of their own: the main window's caption and size, the
 // accelerators ahead of the menus, Escape per window, the check with its errors window, the preview's
 // pixels, the projections, help, and closing a changed text.
-#include <FL/Fl.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Window.H>
-#include <FL/fl_draw.H>
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <fstream>
+#include <array>
+#include <cstring>
 #include <memory>
 
 #include "editor/color_edit.h"
@@ -20,6 +18,12 @@
 #include "platform/gui/message_box.h"
 #include "platform/text1251.h"
 #include "tests/support/map_writer.h"
+
+// The toolkit last: its X11 headers define names (None) that gtest and the model headers use.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 using namespace editor;
 using vitral::W;
@@ -41,7 +45,7 @@ void Key(int keysym, int state = 0, const char* text = "") {
   Fl::e_state = state;
   Fl::e_text = const_cast<char*>(text);
   Fl::e_length = static_cast<int>(strlen(text));
-  Fl_Window* target = Fl::modal() ? Fl::modal() : Fl::first_window();
+  auto* target = static_cast<Fl_Window*>(static_cast<Fl_Widget*>(TopWindow()));
   Fl::handle(FL_KEYDOWN, target);
   Settle();
 }
@@ -89,7 +93,8 @@ const char* const Box =
 
 TEST_F(VitralWindow, OpensTheCommandLineFileAndShowsTheModel) {
   Start("box.md", Box);
-  EXPECT_EQ(Caption(), "Редактор моделей - box.md");
+  // The preview painted at once and added its count to the file's name.
+  EXPECT_EQ(Caption(), "Редактор моделей - box.md. Полигонов: 0");
   EXPECT_EQ(WindowOf(W.Main)->w(), 800);
   EXPECT_EQ(ColorEditOf(W.Editor.Handle)->GetText(), Box);
   EXPECT_FALSE(TextModified);
@@ -144,16 +149,17 @@ TEST_F(VitralWindow, ErrorsWindowAndEscapeSelectsTheError) {
   Key(FL_Escape);
   EXPECT_EQ(ModalDepth(), 1);
   EXPECT_EQ(ColorEditOf(W.Editor.Handle)->GetSelection(), "zz");
-  // Projections after a failed check still open; closing them gives the drawing back.
+  // Projections after a failed check still open, over the errors window; closing them gives the
+  // drawing back to the preview.
   Key('p', FL_ALT);
-  Key(FL_F + 9, FL_ALT);
-  EXPECT_EQ(TopWindow(), W.ErrorsWindow.Handle);
-  Key(FL_Escape);
+  EXPECT_EQ(ModalDepth(), 3);
   EXPECT_EQ(TopWindow(), W.ProjectionsWindow.Handle);
   EXPECT_EQ(vitral::GlOwner, vitral::TGlOwner::Projections);
   SendToWindow(W.ProjectionsWindow.Handle, WM_CLOSE, 0, 0);
   Settle();
   EXPECT_EQ(vitral::GlOwner, vitral::TGlOwner::Preview);
+  EXPECT_EQ(TopWindow(), W.ErrorsWindow.Handle);
+  Key(FL_Escape);
   EXPECT_EQ(ModalDepth(), 1);
 }
 
