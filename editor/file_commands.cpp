@@ -38,8 +38,14 @@ std::string FolderWithBackslash(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// A name as the user knows it from the file system: with slashes.
+std::string DisplayName(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
 void ShowOpenError(const std::string& name) {
-  platform::MessageBox(FromUtf8("Ошибка при открытии файла ") + name + "!", AppTitle, TBoxButtons::Ok, TBoxIcon::Error);
+  platform::MessageBox(FromUtf8("Ошибка при открытии файла ") + DisplayName(name) + "!", AppTitle, TBoxButtons::Ok, TBoxIcon::Error);
 }
 
 void ShowSaveError() {
@@ -59,7 +65,7 @@ void SplitIntoModelParts(const std::string& name) {
 bool AskToSaveChanges(bool (*save)()) {
   if (!TextModified) return true;
   const TBoxAnswer answer =
-      platform::MessageBox(FromUtf8("Файл '") + FileName + FromUtf8("' был изменён. Сохранить?"), AppTitle,
+      platform::MessageBox(FromUtf8("Файл '") + DisplayName(FileName) + FromUtf8("' был изменён. Сохранить?"), AppTitle,
                            TBoxButtons::YesNoCancel, TBoxIcon::Question);
   if (answer == TBoxAnswer::Cancel) return false;
   if (answer == TBoxAnswer::No) return true;
@@ -212,7 +218,7 @@ bool FileSaveAs() {
   // Existence, not readability: a file we cannot read is still replaced only when the user agrees.
   if (name != old && editor::PathExists(SystemFileName(name))) {
     const TBoxAnswer answer =
-        platform::MessageBox(FromUtf8("Файл '") + name + FromUtf8(" уже существует. Заменить?"), AppTitle,
+        platform::MessageBox(FromUtf8("Файл '") + DisplayName(name) + FromUtf8(" уже существует. Заменить?"), AppTitle,
                              TBoxButtons::YesNo, TBoxIcon::Question);
     if (answer != TBoxAnswer::Yes) return false;
   }

@@ -94,6 +94,11 @@ class TGlView : public Fl_Gl_Window {
 
 Fl_Widget* MakeGlView(int x, int y, int w, int h, uint32_t) { return new TGlView(x, y, w, h); }
 
+// A window's title; on a shown window only the window's own copy_label reaches the X server.
+void SetTitle(THandle window, const std::string& text1251) {
+  if (auto* w = static_cast<Fl_Window*>(static_cast<Fl_Widget*>(window))) w->copy_label(platform::ToUtf8(text1251).c_str());
+}
+
 // A top-level window must not land inside the group that the last control left open.
 void CreateTopWindow(WindowRecord& record, const std::string& caption, THandle owner, uint32_t style) {
   Fl_Group::current(nullptr);
@@ -260,7 +265,7 @@ void LayoutFindWindow(int w, int h) {
 
 void ShowErrors(const std::string& text, const std::string& caption) {
   SetWindowTextStr(W.ErrorsText.Handle, text);
-  SetWindowTextStr(W.ErrorsWindow.Handle, caption);
+  SetTitle(W.ErrorsWindow.Handle, caption);
   ShowWindowModal(W.ErrorsWindow, false);
 }
 
@@ -299,7 +304,7 @@ void ShowCode(const TByteCodes& sections, const std::string& caption) {
     choice->value(0);
   }
   ShowCodeSection();
-  SetWindowTextStr(W.CodeWindow.Handle, caption);
+  SetTitle(W.CodeWindow.Handle, caption);
   ShowWindowModal(W.CodeWindow, false);
 }
 
@@ -342,7 +347,7 @@ intptr_t HelpWndProc(THandle window, unsigned message, uintptr_t wParam, intptr_
       auto it = Help->Topics.find(static_cast<int>(LowWord(wParam)));
       if (it != Help->Topics.end()) {
         SetWindowTextStr(Help->Text.Handle, it->second->Body);
-        SetWindowTextStr(Help->Window.Handle, it->second->FullTitle);
+        SetTitle(Help->Window.Handle, it->second->FullTitle);
       }
       break;
     }
@@ -543,7 +548,7 @@ bool CreateVitral(const std::vector<std::string>& args) {
   OpenFileHook = HookOpenText;
   SaveFileHook = HookSaveText;
   EditorText = &ControlText;
-  SetCaptionProc([](const std::string& caption) { SetWindowTextStr(W.Main.Handle, caption); });
+  SetCaptionProc([](const std::string& caption) { SetTitle(W.Main.Handle, caption); });
   SetFileDialogProc(ChooseFile);
 
   CreateMenuBar(W.MenuBar, m);

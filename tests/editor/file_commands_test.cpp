@@ -281,7 +281,7 @@ TEST_F(FileCommands, ChangedFileQuestion) {
     else result = QueryClose();
     EXPECT_EQ(result, c.Result);
     ASSERT_GE(boxes.size(), 1u);
-    EXPECT_EQ(platform::ToUtf8(boxes[0].Text), "Файл '" + platform::ToUtf8(Name1251(d + "/a.md")) + "' был изменён. Сохранить?");
+    EXPECT_EQ(platform::ToUtf8(boxes[0].Text), "Файл '" + d + "/a.md' был изменён. Сохранить?");
     EXPECT_EQ(boxes[0].Buttons, platform::TBoxButtons::YesNoCancel);
     EXPECT_EQ(ReadBytes(d + "/a.md"), c.Answer == TBoxAnswer::Yes ? "edited" : "a");
     if (c.DialogForSave) {
@@ -313,7 +313,7 @@ TEST_F(FileCommands, FailedOpenChangesNothing) {
     EXPECT_FALSE(FileOpen());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].Icon, platform::TBoxIcon::Error);
-    EXPECT_EQ(platform::ToUtf8(boxes[1].Text).rfind("Ошибка при открытии файла ", 0), 0u);
+    EXPECT_EQ(platform::ToUtf8(boxes[1].Text), "Ошибка при открытии файла " + platform::ToUtf8(U(bad.c_str())) + "!");
     EXPECT_EQ(editor.Value, "a text, edited");
     EXPECT_EQ(FileName, Name1251(d + "/a.md"));
     EXPECT_TRUE(TextModified);
@@ -357,7 +357,7 @@ TEST_F(FileCommands, SaveAsQuestionsAndNames) {
   EXPECT_FALSE(FileSaveAs());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(platform::ToUtf8(boxes[0].Text),
-            "Файл '" + platform::ToUtf8(Name1251(d + "/other.md")) + " уже существует. Заменить?");
+            "Файл '" + d + "/other.md уже существует. Заменить?");
   EXPECT_EQ(boxes[0].Buttons, platform::TBoxButtons::YesNo);
   EXPECT_EQ(FileName, Name1251(d + "/mine.md"));
   EXPECT_EQ(ReadBytes(d + "/other.md"), "other");
