@@ -35,9 +35,12 @@ struct THelpParser {
 
   void AddHelpMenuEntry(THelpTopic& parent, const std::string& title) {
     THelpTopic& topic = *Current;
-    topic.FullTitle = title + " - " + topic.Heading;
+    topic.FullTitle = title;
+    topic.FullTitle.append(" - ").append(topic.Heading);
     const size_t number = parent.Children.size() + 1;
-    topic.Caption = number <= 9 ? "&" + std::to_string(number) + ". " + topic.Heading : topic.Heading;
+    topic.Caption.clear();
+    if (number <= 9) topic.Caption.append(1, '&').append(1, static_cast<char>('0' + number)).append(". ");
+    topic.Caption.append(topic.Heading);
     topic.IsCommand = !topic.Body.empty();
     parent.Children.push_back(std::move(Current));
   }
@@ -49,7 +52,9 @@ struct THelpParser {
         ParseHelpTopic();
       } else {
         THelpTopic& last = *parent.Children.back();  // exists: levels grow one at a time
-        BuildHelpMenu(level + 1, last, title + " - " + last.Heading);
+        std::string deeper = title;
+        deeper.append(" - ").append(last.Heading);
+        BuildHelpMenu(level + 1, last, deeper);
       }
     }
   }

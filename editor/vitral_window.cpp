@@ -642,6 +642,18 @@ bool CreateVitral(const std::vector<std::string>& args) {
 }
 
 void DestroyVitral() {
+  // The windows go with their controls; the layer forgets them when it is initialised again.
+  std::vector<THandle> windows = {W.Main.Handle, W.Find.Handle, W.ProjectionsWindow.Handle, W.ErrorsWindow.Handle,
+                                  W.CodeWindow.Handle};
+  if (Help) windows.push_back(Help->Window.Handle);
+  for (THandle h : windows) {
+    if (auto* w = static_cast<Fl_Window*>(static_cast<Fl_Widget*>(h))) {
+      w->hide();
+      delete w;
+    }
+  }
+  Help.reset();
+  W = TWindows();
   CheckWindows = {};
   ShowCodeWindowProc = nullptr;
   SetCaptionProc(nullptr);
