@@ -8,6 +8,7 @@
 #include <FL/x.H>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/gui/x_clipboard.h"
 #include "platform/text1251.h"
@@ -132,6 +133,36 @@ class TFltkCanvas : public TEditCanvas {
   int size_;
 };
 
+// A scroll bar whose trough does not scroll: a click beside the knob would page, and the control's
+// bars move only by their arrows and by dragging the knob.
+class TEditScrollBar : public Fl_Scrollbar {
+ public:
+  TEditScrollBar(int x, int y, int w, int h) : Fl_Scrollbar(x, y, w, h) { linesize(1); }
+  int handle(int event) override {
+    if (event == FL_PUSH) {
+      before_ = value();
+      pushing_ = true;
+      trough_ = false;
+      const int result = Fl_Scrollbar::handle(event);
+      pushing_ = false;
+      return result;
+    }
+    const int result = Fl_Scrollbar::handle(event);
+    if (event == FL_RELEASE) trough_ = false;
+    return result;
+  }
+  // Called from the bar's callback: true when the move came from the trough (and is taken back).
+  bool TroughMove() {
+    if (pushing_ && std::abs(value() - before_) > linesize()) trough_ = true;
+    if (trough_) value(before_);
+    return trough_;
+  }
+
+ private:
+  int before_ = 0;
+  bool pushing_ = false, trough_ = false;
+};
+
 void DeferError(std::exception_ptr error) {
   auto* copy = new std::exception_ptr(error);
   Fl::add_timeout(0, [](void* data) {
@@ -147,10 +178,10 @@ TColorEdit::TColorEdit(int x, int y, int width, int height) : Fl_Group(x, y, wid
   box(FL_DOWN_BOX);
   color(FL_WHITE);
   const int sb = Fl::scrollbar_size();
-  hbar_ = new Fl_Scrollbar(x, y, width, sb);
+  hbar_ = new TEditScrollBar(x, y, width, sb);
   hbar_->type(FL_HORIZONTAL);
   hbar_->callback(BarCallback, this);
-  vbar_ = new Fl_Scrollbar(x, y, sb, height);
+  vbar_ = new TEditScrollBar(x, y, sb, height);
   vbar_->callback(BarCallback, this);
   end();
   info_.Metrics = &metrics_;
@@ -342,6 +373,7 @@ void TColorEdit::Changed() {
 
 void TColorEdit::BarCallback(Fl_Widget* bar, void* data) {
   auto* self = static_cast<TColorEdit*>(data);
+  if (static_cast<TEditScrollBar*>(bar)->TroughMove()) return;
   const TBar which = bar == self->hbar_ ? TBar::Horizontal : TBar::Vertical;
   const TScrollBar s = GetEditScrollInfo(self->info_, which);
   SetScrollPos(self->info_, which, s.Min + static_cast<Fl_Scrollbar*>(bar)->value());
@@ -402,15 +434,18 @@ void TColorEdit::DrawCaret(bool visible) {
   caretShown_ = visible;
 }
 
-void TColorEdit::BlinkTick(void* data) {
-  auto* self = static_cast<TColorEdit*>(data);
-  Fl::repeat_timeout(0.5, BlinkTick, data);
-  Fl_Window* window = self->window();
-  if (window && window->shown() && self->visible_r() && !self->damage()) {
-    window->make_current();
-    self->DrawCaret(Fl::focus() == self && (self->info_.BlinkPhase & 1) != 0);
+void TColorEdit::Timer() {
+  Fl_Window* w = window();
+  if (w && w->shown() && visible_r() && !damage()) {
+    w->make_current();
+    DrawCaret(Fl::focus() == this && (info_.BlinkPhase & 1) != 0);
   }
-  self->info_.BlinkPhase ^= 1;
+  info_.BlinkPhase ^= 1;
+}
+
+void TColorEdit::BlinkTick(void* data) {
+  Fl::repeat_timeout(0.5, BlinkTick, data);
+  Guarded([data] { static_cast<TColorEdit*>(data)->Timer(); });
 }
 
 // ---- Events -----------------------------------------------------------------------------------------
@@ -462,6 +497,7 @@ int TColorEdit::handle(int event) {
           ShowEditMenu(x, y);
         } else if (Fl::event_button() == FL_LEFT_MOUSE) {
           if (Fl::focus() != this) take_focus();
+          if (!(Fl::event_state() & FL_SHIFT)) info_.ShiftHeld = false;  // released while away
           if (Fl::event_clicks())
             MouseDoubleClick(info_, x, y);
           else

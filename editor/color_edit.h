@@ -44,6 +44,7 @@ class TColorEdit : public Fl_Group {
   void KeyUp(int virtualKey);                                   // WM_KEYUP
   bool Char(unsigned char cp1251);                              // WM_CHAR
   void MenuCommand(int id);                                     // the context menu's WM_COMMAND
+  void Timer();                                                 // WM_TIMER: the caret blinks
   void SetColorizer(ColorizeCallback colorizer);                // SetEditColorizer
 
   // The state behind it, for the program's tests and the window tests.

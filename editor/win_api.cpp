@@ -124,6 +124,9 @@ TLayer& Layer() {
   return layer;
 }
 
+// Class names are compared ignoring case, as the window system compares them.
+bool IsClass(const std::string& name, std::string_view className) { return platform::SameText(name, className); }
+
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(platform::UpperCase1251(static_cast<unsigned char>(c)));
   return s;
@@ -169,10 +172,10 @@ void ApplyFont(Fl_Widget* w) {
 }
 
 unsigned NotificationOf(const TControlInfo& info) {
-  const std::string name = Lower(info.ClassName);
-  if (name == "COMBOBOX") return CBN_SELCHANGE;
-  if (name == "LISTBOX") return Fl::event_clicks() ? LBN_DBLCLK : LBN_SELCHANGE;
-  if (name == "EDIT" || name == "COLOREDIT") return EN_CHANGE;
+  const std::string& name = info.ClassName;
+  if (IsClass(name, "ComboBox")) return CBN_SELCHANGE;
+  if (IsClass(name, "ListBox")) return Fl::event_clicks() ? LBN_DBLCLK : LBN_SELCHANGE;
+  if (IsClass(name, "Edit") || IsClass(name, "ColorEdit")) return EN_CHANGE;
   return BN_CLICKED;
 }
 
@@ -182,7 +185,7 @@ void ControlCallback(Fl_Widget* w, void* data) {
   if (it == Layer().Controls.end() || it->second.Parent == nullptr) return;
   const TControlInfo& info = it->second;
   Guarded([&] {
-    if (Lower(info.ClassName) == "MSCTLS_TRACKBAR32")
+    if (IsClass(info.ClassName, "msctls_trackbar32"))
       SendToWindow(info.Parent, WM_HSCROLL, 8, reinterpret_cast<intptr_t>(w));
     else
       SendToWindow(info.Parent, WM_COMMAND, MakeWParam(id, NotificationOf(info)), reinterpret_cast<intptr_t>(w));
@@ -401,7 +404,10 @@ std::string GetClassNameStr(THandle window) {
   auto it = Layer().Controls.find(window);
   if (it != Layer().Controls.end()) return it->second.ClassName.substr(0, 255);
   for (const auto& [handle, record] : Layer().HandleTable)
-    if (handle == window) return "T" + platform::FromUtf8(static_cast<Fl_Widget*>(window)->label());
+    if (handle == window) {
+      std::string name = "T";
+      return name.append(platform::FromUtf8(static_cast<Fl_Widget*>(window)->label()));
+    }
   return "";
 }
 
@@ -448,7 +454,9 @@ void SetControlFont(const std::string& faceName, int size) {
   auto it = std::find(g.FontNames.begin(), g.FontNames.end(), faceName);
   if (it == g.FontNames.end()) it = g.FontNames.insert(g.FontNames.end(), faceName);
   const Fl_Font font = static_cast<Fl_Font>(FL_FREE_FONT + 8 + (it - g.FontNames.begin()));
-  Fl::set_font(font, strdup((" " + platform::ToUtf8(faceName)).c_str()));
+  std::string name = " ";  // a plain face
+  name.append(platform::ToUtf8(faceName));
+  Fl::set_font(font, strdup(name.c_str()));
   g.Font = {font, size};
 }
 
@@ -566,7 +574,7 @@ bool TranslateAccelerator(THandle window, int key, int state) {
 void DispatchControlCommand(THandle, int id, int code) {
   WindowRecord* record = RecordOfId(id);
   if (record == nullptr || record->Handler == nullptr) return;
-  if (Lower(GetClassNameStr(record->Handle)) == "COMBOBOX" && code != CBN_SELCHANGE) return;
+  if (IsClass(GetClassNameStr(record->Handle), "ComboBox") && code != CBN_SELCHANGE) return;
   record->Handler();
 }
 
@@ -580,9 +588,9 @@ void ActivateControlByAccel(THandle parent, int id, int code) {
       if (WindowRecord* r = RecordOfId(other))
         if (auto* b = dynamic_cast<Fl_Button*>(WidgetOf(r->Handle))) b->value(other == id);
   }
-  const std::string name = Lower(GetClassNameStr(record->Handle));
+  const std::string name = GetClassNameStr(record->Handle);
   const uint32_t style = w ? Layer().Controls[record->Handle].Style : 0;
-  if (name == "BUTTON" && (style & 3) != 0) {
+  if (IsClass(name, "Button") && (style & 3) != 0) {
     // A click: the button changes its own state and notifies its window.
     if (auto* b = dynamic_cast<Fl_Button*>(w)) {
       if (b->type() == FL_RADIO_BUTTON)
@@ -591,7 +599,7 @@ void ActivateControlByAccel(THandle parent, int id, int code) {
         b->value(!b->value());
       b->do_callback();
     }
-  } else if (name != "COMBOBOX") {
+  } else if (!IsClass(name, "ComboBox")) {
     DispatchControlCommand(parent, id, code);
   }
 }

@@ -30,9 +30,14 @@ void Colourize(const std::u16string& line, int index, uint32_t& colour, bool& bo
   bold = c >= u'A' && c <= u'Z';
 }
 
+// Written whole under another name first: whoever waits for the file sees all of it or nothing.
 void Save() {
-  std::ofstream out(g_output, std::ios::binary);
-  out << ColorEditOf(g_edit.Handle)->GetText();
+  const std::string part = g_output + ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    out << ColorEditOf(g_edit.Handle)->GetText();
+  }
+  std::rename(part.c_str(), g_output.c_str());
 }
 
 void Quit() { PostQuitMessage(0); }

@@ -22,7 +22,8 @@ std::u16string RandomPiece(std::mt19937& rng) {
   static const char16_t alphabet[] = u"ab  \t\r\n\r\n\x0416\x0449xyz(1);";
   std::u16string s;
   const int n = std::uniform_int_distribution<int>(0, 12)(rng);
-  for (int i = 0; i < n; ++i) s += alphabet[std::uniform_int_distribution<int>(0, 19)(rng)];
+  const int size = static_cast<int>(std::size(alphabet)) - 1;  // without the NUL
+  for (int i = 0; i < n; ++i) s += alphabet[std::uniform_int_distribution<int>(0, size - 1)(rng)];
   return s;
 }
 
