@@ -71,3 +71,14 @@ static void BM_CalcStopIntensity(benchmark::State& state) {
   for (auto _ : state) map.CalcStopIntensity();
 }
 BENCHMARK(BM_CalcStopIntensity)->Unit(benchmark::kMillisecond);
+
+// The longest rails a map holds, side by side 10 m apart: the link search must stay with each
+// rail's real neighbours.
+static void BM_BuildConnectionsParallelRails(benchmark::State& state) {
+  TMap map;
+  if (!LoadMapDescription(map, MakeParallelRails(static_cast<int32_t>(state.range(0)), 10)))
+    state.SkipWithError("the map did not load");
+  for (auto _ : state) map.BuildConnections();
+  state.counters["rails"] = static_cast<double>(map.RailCount);
+}
+BENCHMARK(BM_BuildConnectionsParallelRails)->Arg(50)->Arg(200)->Arg(2300)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,7 @@ struct TMessages {
   std::string SubstitutedSignature = platform::FromUtf8("Ошибка в сигнатуре подменённой модели ");
   std::string PopExpected = platform::FromUtf8("Ожидалась команда pop!");
   std::string PopMisplaced = platform::FromUtf8("Неуместное использование pop!");
+  std::string BlocksTooDeep = platform::FromUtf8("Превышение допустимой глубины вложенности блоков!");
   std::string NotAPoint = platform::FromUtf8(" не удаётся распознать как точку!");
   std::string LonePointName = platform::FromUtf8(" имя точки само по себе!");
   std::string OpenFailed = platform::FromUtf8("Ошибка открытия файла: ");
@@ -171,6 +172,9 @@ bool ParseInt(std::string_view s, int32_t& value) {
 // ---- the state of one compilation ----
 
 constexpr int MaxExpressionDepth = 2000;  // deeper prefix nesting fails instead of exhausting the stack
+// Nested push and cont blocks. Every pass over the tree (optimiser, library, drawing) recurses per
+// block, and drawing nests this inside up to 100 model calls: the bound keeps them all on the stack.
+constexpr int MaxBlockDepth = 64;
 
 // The three name maps of a compilation. Nested compilations each take their own set; sets are kept
 // for the next compilation with their pools grown, so building the maps allocates nothing new.
@@ -209,6 +213,8 @@ struct TCompiler {
   int32_t TokenPos = 0, TokenLen = 0;
   int Depth = 0;
   int PushDepth = 0;         // push bodies open around the current statement
+  int BlockDepth = 0;        // push and cont bodies open around the current statement
+  bool Abandoned = false;    // blocks nested too deep: the rest of the text is skipped
   std::unique_ptr<TNameMaps> Maps;
   TTrie<TModelNode*>& PointNames;
   TTrie<TModelNode*>& NumberNames;
@@ -754,14 +760,27 @@ void ParseTransform(TCompiler& c, uint8_t code, std::string_view word, ARModelNo
   NextToken(c);
 }
 
+// A block one level too deep: reported at its keyword, and the rest of the text is left unread.
+bool BlockTooDeep(TCompiler& c) {
+  if (c.BlockDepth < MaxBlockDepth) return false;
+  Error(c, Msg().BlocksTooDeep);
+  c.Pos = c.Text.size();
+  c.Token = {};
+  c.Abandoned = true;
+  return true;
+}
+
 // push -> "push" statements "pop"
 void ParsePush(TCompiler& c, ARModelNode& list) {
+  if (BlockTooDeep(c)) return;
   TModelNode* node = MakeNode(c, nkPushPop, "save matrix", PushPopProc);
   NextToken(c);
   ++c.PushDepth;
+  ++c.BlockDepth;
   ParseStatements(c, 5, node->Args, node->Args);
+  --c.BlockDepth;
   --c.PushDepth;
-  if (c.Token != "pop") Error(c, Msg().PopExpected);
+  if (c.Token != "pop" && !c.Abandoned) Error(c, Msg().PopExpected);
   NextToken(c);
   list.push_back(node);
 }
@@ -821,9 +840,12 @@ void ParseCont(TCompiler& c, ARModelNode& list) {
     NextToken(c);
   }
   if (!any) return;  // no condition: the statements belong to the enclosing block
+  if (BlockTooDeep(c)) return;
   TModelNode* node = MakeNode(c, nkCont, "cont", ContProc);
   node->Args = {num, dir, flt};
+  ++c.BlockDepth;
   ParseStatements(c, 4, node->Args, node->Args);
+  --c.BlockDepth;
   list.push_back(node);
 }
 
@@ -874,9 +896,11 @@ void ParseWindowCall(TCompiler& c, ARModelNode& list, ARModelNode& hoistList) {
   for (size_t i = 0; i < args.size() + 2 && i + 2 < PropertySlotCount; ++i) fixed.push_back(&PropertySlots[2 + i]);
   if (!model) {
     Error(c, Msg().ModelNotFound + name + "!");
-  } else if (model->Args.size() < args.size() + fixed.size()) {
-    Error(c, Msg().SubstitutedSignature + name + "!");  // it would be handed more values than it takes
-    model = nullptr;
+  } else {
+    // A window model may take fewer values than the call has: it gets the first ones, points first.
+    const size_t takes = model->Args.size();
+    if (args.size() > takes) args.resize(takes);
+    if (args.size() + fixed.size() > takes) fixed.resize(takes - args.size());
   }
   list.push_back(MakeCall(c, model, std::move(args), fixed));
 }

@@ -73,10 +73,6 @@ namespace {
 
 float Operand(const TModelNode* node, size_t i) { return node->Args[i]->Value[0]; }
 
-void NeedOperand(const TModelNode* node) {
-  if (node->Args.empty()) throw TModelFault("\"" + node->Name + "\" without values");
-}
-
 void SendColour(const float rgb[3]) { platform::Gl().Color3f(rgb[0], rgb[1], rgb[2]); }
 
 // The current colour := (r, g, b); the lit flag as given; then the colour is sent.
@@ -178,7 +174,7 @@ void GlColorConstProc(TModelNode* node) {
 }
 
 void CodeColorProc(TModelNode* node) {
-  NeedOperand(node);
+  if (node->Args.empty()) return;  // a bare "c" changes nothing, as the optimiser drops it
   TDrawState& t = *CurrentTrum;
   const int32_t code = ColourCode(Operand(node, 0));
   const double l = LightLevel;
@@ -240,7 +236,7 @@ void CodeColorProc(TModelNode* node) {
 }
 
 void WindowColorProc(TModelNode* node) {
-  NeedOperand(node);
+  if (node->Args.empty()) return;  // a bare "wc" leaves the window colour and its slots
   const int32_t code = ColourCode(Operand(node, 0));
   if (code == -4 || code == -3) {
     SetWindowSlots(static_cast<float>(code), 0);
@@ -366,7 +362,12 @@ void LitVertexProc(TModelNode* node) {
 void PrimitiveProc(TModelNode* node) {
   platform::Gl().Begin(static_cast<platform::TGlEnum>(node->Mode));
   VertexCount = 0;
-  RunChildsProc(node);
+  try {
+    RunChildsProc(node);
+  } catch (...) {
+    platform::Gl().End();  // the rest of the frame must not land inside the primitive
+    throw;
+  }
   CountPolygons(node->Mode, VertexCount);
   platform::Gl().End();
 }
@@ -442,6 +443,7 @@ void RotateProc(TModelNode* node) {
 namespace {
 
 bool CallDepthReported = false;
+int32_t ModelCalls = 0;  // calls made in this top-level draw
 
 void ReportCallDepth(TModel* model) {
   if (CallDepthReported) return;
@@ -455,13 +457,17 @@ void ReportCallDepth(TModel* model) {
 
 }  // namespace
 
-void ResetCallDepthReport() { CallDepthReported = false; }
+void ResetCallDepthReport() {
+  CallDepthReported = false;
+  ModelCalls = 0;
+}
 
 void RunModel(TModel* model, const ARModelNode& args, size_t start) {
-  if (CallDepth >= MaxCallDepth) {
+  if (CallDepth >= MaxCallDepth || ModelCalls >= MaxModelCalls) {
     ReportCallDepth(model);
     return;
   }
+  ++ModelCalls;
   ++CallDepth;
   TModel* m = model;
   const bool copy = model->Running;

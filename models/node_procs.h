@@ -34,9 +34,12 @@ extern int32_t CallDepth;        // nesting of RunModel
 extern bool ModelReversed, ModelIndicatorLeft, ModelIndicatorRight;
 
 constexpr int32_t MaxCallDepth = 100;
+// Model calls in one top-level draw. The depth limit bounds how deep calls go, not how many there
+// are: a model that calls itself twice would make 2^depth calls and hold the frame for ever.
+constexpr int32_t MaxModelCalls = 16384;
 
-// A fault of a model met while it runs (a statement that lacks the values it needs). The draw that
-// meets it reports it and goes on with the next model.
+// A fault of a model met while it runs. The draw that meets it reports it and goes on with the next
+// model.
 struct TModelFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -45,10 +48,11 @@ struct TModelFault : std::runtime_error {
 int32_t DoorLightCode();
 
 // Runs a model with the argument values args[start..]. A model already running further up runs on a
-// copy, so recursion keeps each level's arguments apart. Beyond MaxCallDepth nested calls the call
-// is not made: the message is posted once per draw and OnCallDepthExceeded is called.
+// copy, so recursion keeps each level's arguments apart. Beyond MaxCallDepth nested calls, or
+// MaxModelCalls calls in the draw, the call is not made: the message is posted once per draw and
+// OnCallDepthExceeded is called.
 void RunModel(TModel* model, const ARModelNode& args, size_t start);
-// A new top-level draw: the depth-limit message may be posted again.
+// A new top-level draw: the call budget is full again and the depth-limit message may be posted again.
 void ResetCallDepthReport();
 
 void RunChildsProc(TModelNode* node);

@@ -168,6 +168,15 @@ TEST_F(MapFileTest, SixteenBitCoordinatesAreSigned) {
   }
 }
 
+TEST_F(MapFileTest, RailsFarOutsideTheWorldAreDroppedWhateverTheirLength) {
+  TMapDescription d;
+  d.Rails = {MakeRail(kindTrack, -2000000000, 0, 2000000000, 0), MakeRail(kindTrack, 100, 100, 200, 100),
+             MakeRail(kindSceneryLine, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
+  ASSERT_TRUE(Load(d, TMapForm::KD4));
+  ASSERT_EQ(map->RailCount, 1);
+  EXPECT_EQ(map->Rails[0].X1, 100);
+}
+
 TEST_F(MapFileTest, EachLoadStartsFromANewMap) {
   ASSERT_TRUE(Load(SmallCity(), TMapForm::KD4));
   ASSERT_EQ(map->Routes[8][13].PointCount, 2);

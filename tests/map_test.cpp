@@ -37,6 +37,8 @@ TEST(RailOutOfBounds, DropsRailsOutsideTheWorldOrTooShort) {
       {"object with model -1", MakeRail(kindObject, 100, 100, 110, 100, 0, 0, -1), true},
       {"object with model 0", MakeRail(kindObject, 100, 100, 110, 100, 0, 0, 0), false},
       {"track of a huge length", MakeRail(kindTrack, 0, 0, 29999, 29999), false},
+      {"track across the whole 32-bit range", MakeRail(kindTrack, -2000000000, 0, 2000000000, 0), true},
+      {"kind 7 across the whole 32-bit range", MakeRail(7, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN), true},
   };
   for (const auto& c : cases) EXPECT_EQ(RailOutOfBounds(c.rail), c.out) << c.name;
 }

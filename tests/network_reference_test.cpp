@@ -1,7 +1,8 @@
-// The three fast network passes against their plain forms on small random maps: the ramp pass,
-// route laying and the stop intensities must give identical results.
+// The fast network passes against their plain forms on small random maps: the links of the
+// connection table, the ramp pass, route laying and the stop intensities must give identical results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
@@ -143,6 +144,40 @@ void PlainStopIntensity(TMap& map) {
   }
 }
 
+// The links of every record rail from a grid that lists each rail in every cell of its bounding box
+// widened by 4, scanned x outer, y inner, in entry order; a full table stops at its 32nd link.
+std::vector<std::vector<int32_t>> PlainLinks(const TMap& map) {
+  constexpr int32_t cells = 300;
+  auto cell = [](int32_t c) { return std::clamp(c / 100, 0, cells - 1); };
+  auto box = [&cell](const TRail& r) {
+    return std::array<int32_t, 4>{cell(std::min(r.X1, r.X2) - 4), cell(std::min(r.Y1, r.Y2) - 4),
+                                  cell(std::max(r.X1, r.X2) + 4), cell(std::max(r.Y1, r.Y2) + 4)};
+  };
+  std::vector<std::vector<int32_t>> grid(cells * cells);
+  for (int32_t i = 0; i < map.RailCount; ++i) {
+    const uint8_t k = map.Rails[i].Kind();
+    if (k != kindTrack && k != kindRaisedTrack && k != kindTrafficLight) continue;
+    const auto b = box(map.Rails[i]);
+    for (int32_t x = b[0]; x <= b[2]; ++x)
+      for (int32_t y = b[1]; y <= b[3]; ++y) grid[x * cells + y].push_back(i);
+  }
+  std::vector<std::vector<int32_t>> links(map.RailCount);
+  for (int32_t i = 0; i < map.RailCount; ++i) {
+    const uint8_t k = map.Rails[i].Kind();
+    if (k != kindTrack && k != kindRaisedTrack && k != kindLinkedRail) continue;
+    const auto b = box(map.Rails[i]);
+    std::vector<int32_t>& l = links[i];
+    for (int32_t x = b[0]; x <= b[2] && l.size() < MaxLinks; ++x)
+      for (int32_t y = b[1]; y <= b[3] && l.size() < MaxLinks; ++y)
+        for (int32_t o : grid[x * cells + y]) {
+          if (o == i || std::find(l.begin(), l.end(), o) != l.end() || !RailsLinked(map, i, o)) continue;
+          l.push_back(o);
+          if (l.size() == MaxLinks) break;
+        }
+  }
+  return links;
+}
+
 void ExpectSameRails(const TMap& a, const TMap& b, const char* what) {
   ASSERT_EQ(a.RailCount, b.RailCount);
   for (int32_t i = 0; i < a.RailCount; ++i) {
@@ -153,6 +188,49 @@ void ExpectSameRails(const TMap& a, const TMap& b, const char* what) {
 }
 
 }  // namespace
+
+TEST(PlainAndFast, LinksAgree) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    TTestRandom rand(seed);
+    TMap map;
+    const int32_t n = 300 + rand.Below(300);
+    map.TruncateRails(n);
+    for (int32_t i = 0; i < n; ++i) {
+      // Short rails on a lattice in a 2 km block, so they meet, cross and pile up; long rails across
+      // the block and beyond, at any angle; lights and linked rails among them; some near the edge.
+      const int32_t pick = rand.Below(10);
+      const int32_t base = rand.Below(8) == 0 ? 0 : 5000;
+      int32_t x1 = base + 40 * rand.Below(50), y1 = base + 40 * rand.Below(50);
+      int32_t x2 = x1 + 40 * (rand.Below(5) - 2), y2 = y1 + 40 * (rand.Below(5) - 2) + rand.Below(3);
+      if (pick < 2) {
+        x2 = rand.Below(30000);
+        y2 = rand.Below(30000);
+      }
+      const uint8_t kinds[] = {kindTrack, kindTrack, kindTrack, kindRaisedTrack, kindTrafficLight, kindLinkedRail, kindArea1};
+      const uint8_t kind = kinds[rand.Below(7)];
+      map.Rails[i] = MakeRail(kind, x1, y1, x2, y2, kind == kindTrafficLight ? 20 : 0, kind == kindTrafficLight ? 20 : 0);
+    }
+    const auto plain = PlainLinks(map);
+    map.BuildConnections();
+    int32_t full = 0, linked = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!map.RailInfo[i]) {
+        ASSERT_TRUE(plain[i].empty()) << seed << " rail " << i;
+        continue;
+      }
+      const TRailInfo& info = *map.RailInfo[i];
+      std::vector<int32_t> fast;
+      for (int32_t l = 0; l < MaxLinks && info.Links[l] >= 0; ++l) fast.push_back(info.Links[l]);
+      ASSERT_EQ(fast, plain[i]) << seed << " rail " << i;
+      full += fast.size() == MaxLinks;
+      linked += !fast.empty();
+    }
+    EXPECT_GT(linked, n / 4) << seed;
+    if (seed == 1) {
+      EXPECT_GT(full, 0);
+    }
+  }
+}
 
 TEST(PlainAndFast, RampFlagsAgree) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {

@@ -6,6 +6,7 @@
 #include "platform/numeric.h"
 #include "platform/text1251.h"
 #include "tests/network_fixtures.h"
+#include "tests/support/synthetic_city.h"
 #include "world/network.h"
 
 using namespace network_fixtures;
@@ -297,4 +298,26 @@ TEST(RailServices, CurveParamIsTheTangentOfHalfTheTurn) {
   EXPECT_NEAR(RailsCurveParam(map, 0, 2), -std::tan(M_PI / 8), 1e-12);
   EXPECT_EQ(RailsCurveParam(map, 0, 3), 0);
   EXPECT_DOUBLE_EQ(RailLength(map, 1), std::sqrt(20000.0));
+}
+
+TEST(Connections, LongParallelRailsBuildInTimeProportionalToTheirContacts) {
+  // 2,300 rails 30 km long side by side: each is tested against its neighbours only. Two short
+  // rails cross the bundle's first rails, so the links found along the long rails are checked too.
+  testing_support::TMapDescription d = testing_support::MakeParallelRails(2300, 10);
+  const int32_t across = static_cast<int32_t>(d.Rails.size());
+  d.Rails.push_back(MakeRail(kindTrack, 15000, 3510, 15000, 3530));  // crosses rails 1 and 2 halfway
+  d.Rails.push_back(MakeRail(kindTrafficLight, 19996, 11676, 20000, 11676, 20, 20));  // 3 m from rail 700
+  TMap map;
+  ASSERT_TRUE(testing_support::LoadMapDescription(map, d));
+  EXPECT_GE(map.BuildConnections(), 0);  // dead ends everywhere
+  auto links = [&map](int32_t rail) {
+    std::vector<int32_t> l;
+    for (int32_t k = 0; k < MaxLinks && map.RailInfo[rail]->Links[k] >= 0; ++k) l.push_back(map.RailInfo[rail]->Links[k]);
+    return l;
+  };
+  EXPECT_EQ(links(across), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(links(2), (std::vector<int32_t>{across}));
+  EXPECT_EQ(links(700), (std::vector<int32_t>{across + 1}));
+  EXPECT_EQ(links(0), (std::vector<int32_t>{}));
+  EXPECT_EQ(links(1000), (std::vector<int32_t>{}));
 }

@@ -118,7 +118,8 @@ void TTrum::Autopilot() {
   }
 
   const int32_t ramp = RampState();
-  if (ramp == -1 && Controller <= 0) SetController(1);
+  // Up a ramp at full power: a heavy train would stall for good on the gentle traction of a style.
+  if (ramp == -1 && Controller < 1) SetController(1);
   if (ramp == 1) {
     if (Controller == 0) Braking();
     if (Controller > 0) SetController(0);
@@ -161,6 +162,8 @@ void TTrum::Reverse() {
   for (int32_t i = 1; i <= AxleCount - 2; ++i)
     if (Axles[i].Rail != q) return;
   if (ChoiceAt(Axles[1].ChoiceCounter) != 2) SetState(4);
+  // The last point already took the round trip off when it came onto the first way point.
+  const bool clockTurned = Axles[AxleCount - 1].Rail == q;
 
   const int64_t mirror = platform::RoundToInt64(r->Fillet * Metre16) + r->Length16;
   std::array<TAxlePoint, MaxAxlePoints> old = Axles;
@@ -183,7 +186,7 @@ void TTrum::Reverse() {
   if (!StopServed) SetState(3);
   StopServed = Type().Cargo;
   ForgetExchange();
-  if (q == Route->Waypoints[0]) TickCounter -= Route->RoundTrip;
+  if (q == Route->Waypoints[0] && !clockTurned) TickCounter -= Route->RoundTrip;
   if (Type().DoubleSided) {
     const TModel& m = Type();
     ViewedCar = CarCount - ViewedCar - 1;

@@ -45,10 +45,11 @@ bool RailOutOfBounds(const TRail& r) {
     return r.X1 < lo || r.Y1 < lo || r.X2 < lo || r.Y2 < lo || r.X1 > hi || r.Y1 > hi || r.X2 > hi ||
            r.Y2 > hi;
   };
-  const int64_t dx = int64_t{r.X2} - r.X1, dy = int64_t{r.Y2} - r.Y1;
-  const int64_t length2 = dx * dx + dy * dy;
   if (kind >= 6 && outside(10, 29989)) return true;
   if (outside(0, WorldSize - 1)) return true;
+  // Only now is the squared length sure to fit: both ends lie inside the world.
+  const int64_t dx = int64_t{r.X2} - r.X1, dy = int64_t{r.Y2} - r.Y1;
+  const int64_t length2 = dx * dx + dy * dy;
   if (kind == kindTrack && length2 < 4) return true;
   if (((kind >= 5 && kind <= 9) || kind == kindRaisedTrack || kind == kindRaisedSection) && length2 < 16)
     return true;

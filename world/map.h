@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "models/folders.h"
+#include "platform/bitmap.h"
 #include "world/rail_info.h"
 
 struct TModel;     // a compiled model, owned by the model library
@@ -159,7 +160,27 @@ class TMap {
   std::vector<std::string> TypeFolders;
   std::vector<TModel*> TypeModels;
 
+  // 2-D drawing (world/map_draw.cpp). The view's size is at least 1 x 1; the bitmap becomes black.
+  void SetViewSize(int32_t width, int32_t height);
+  // The top view at one pixel a metre from (ViewX, ViewY), with its labels.
+  void DrawAll();
+  // The whole 30 km map scaled into the view, marked track on top, and the top view's frame.
+  void DrawView();
+  void DrawRail(int32_t rail);
+  void DrawRailSimple(int32_t rail);
+  // Marks (or unmarks, by MarkMode) the nearest rail within 5 m of a view pixel.
+  void MarkRailAt(int32_t x, int32_t y);
+
+  // The route scheme (world/route_scheme.cpp): draws the passenger routes into a 600 x 600 bitmap
+  // with an overlay (0 network, 1 route names, 2 headways, 3 capacity, 4 track quality, 5 the route
+  // routeDigit/routeSuffix) and writes it beside the map file (RouteMapPicturePath). A new or
+  // unconnected map clears the bitmap to the ground colour and writes nothing. False when the
+  // picture was not written.
+  bool DrawRouteMap(platform::TBitmap& bitmap, int32_t overlay, int32_t routeDigit, int32_t routeSuffix);
+
   // The 2-D view.
+  platform::TBitmap ViewBitmap;
+  platform::TBitmap PictureBitmap{600, 600};  // the route scheme's picture
   int32_t ViewX = 14800, ViewY = 14800;
   int32_t ViewWidth = 0, ViewHeight = 0;
   uint8_t MarkMode = 0;

@@ -27,11 +27,13 @@ void MarkBad(TMap& map, int32_t rail, int32_t& result) {
 
 // ---------------------------------------------------------------- the link grid
 
-// 300 x 300 cells of 100 units over the world; each lists, in rail order, the rails whose bounding
-// box widened by 4 units touches it. Kept as one index array with the start of each cell.
+// 300 x 300 cells of 100 units over the world. A rail is listed, in rail order, in the cells its
+// segment widened by a few units crosses, so a long rail costs the cells along it, not its bounding
+// box. Kept as one index array with the start of each cell.
 constexpr int32_t GridCells = 300;
 constexpr int32_t CellSize = 100;
 constexpr int32_t LinkReach = 4;
+constexpr double CellReach = LinkReach + 1;  // a unit more than the link distance: rounding never loses a cell
 
 struct TLinkGrid {
   std::vector<int32_t> CellStart;  // GridCells^2 + 1 offsets into Entries
@@ -39,14 +41,42 @@ struct TLinkGrid {
 };
 
 int32_t GridCell(int32_t coordinate) { return std::clamp(coordinate / CellSize, 0, GridCells - 1); }
+int32_t GridCellOf(double coordinate) {
+  return static_cast<int32_t>(std::clamp(std::floor(coordinate / CellSize), 0.0, GridCells - 1.0));
+}
 
 struct TCellBox {
   int32_t X0, Y0, X1, Y1;
 };
 
+// The cells of the rail's bounding box widened by 4 units: the links are listed in the order in
+// which a scan of these cells (x outer, y inner) meets them.
 TCellBox RailCells(const TRail& r) {
   return {GridCell(std::min(r.X1, r.X2) - LinkReach), GridCell(std::min(r.Y1, r.Y2) - LinkReach),
           GridCell(std::max(r.X1, r.X2) + LinkReach), GridCell(std::max(r.Y1, r.Y2) + LinkReach)};
+}
+
+// Calls visit(cell) for every cell that a point within CellReach of the rail's segment lies in:
+// column by column, the part of the segment inside the column's widened slab.
+template <class TVisit>
+void ForEachSegmentCell(const TRail& r, TVisit visit) {
+  const double ax = r.X1, ay = r.Y1, bx = r.X2, by = r.Y2;
+  const int32_t cx0 = GridCellOf(std::min(ax, bx) - CellReach), cx1 = GridCellOf(std::max(ax, bx) + CellReach);
+  for (int32_t cx = cx0; cx <= cx1; ++cx) {
+    double t0 = 0, t1 = 1;
+    if (ax != bx) {  // the stretch of the segment whose x lies in the column, widened
+      const double lo = cx == 0 ? -1e18 : cx * double{CellSize} - CellReach;
+      const double hi = cx == GridCells - 1 ? 1e18 : (cx + 1) * double{CellSize} + CellReach;
+      double ta = (lo - ax) / (bx - ax), tb = (hi - ax) / (bx - ax);
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(0.0, ta);
+      t1 = std::min(1.0, tb);
+      if (t0 > t1) continue;
+    }
+    const double y0 = ay + t0 * (by - ay), y1 = ay + t1 * (by - ay);
+    const int32_t cy0 = GridCellOf(std::min(y0, y1) - CellReach), cy1 = GridCellOf(std::max(y0, y1) + CellReach);
+    for (int32_t cy = cy0; cy <= cy1; ++cy) visit(cx * GridCells + cy);
+  }
 }
 
 bool InLinkGrid(uint8_t kind) {
@@ -56,48 +86,56 @@ bool InLinkGrid(uint8_t kind) {
 // GridAddRail for every rail of kinds 4, 11 and 13, in rail order.
 void FillLinkGrid(const TMap& map, TLinkGrid& grid) {
   grid.CellStart.assign(GridCells * GridCells + 1, 0);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int32_t i = 0; i < map.RailCount; ++i) {
-      if (!InLinkGrid(map.Rails[i].Kind())) continue;
-      const TCellBox b = RailCells(map.Rails[i]);
-      for (int32_t cx = b.X0; cx <= b.X1; ++cx)
-        for (int32_t cy = b.Y0; cy <= b.Y1; ++cy) {
-          const int32_t cell = cx * GridCells + cy;
-          if (pass == 0)
-            ++grid.CellStart[cell + 1];
-          else
-            grid.Entries[grid.CellStart[cell]++] = i;
-        }
-    }
-    if (pass == 0) {
-      for (int32_t c = 0; c < GridCells * GridCells; ++c) grid.CellStart[c + 1] += grid.CellStart[c];
-      grid.Entries.resize(grid.CellStart.back());
-    } else {
-      // The fill moved every start to the next cell's start: shift back.
-      for (int32_t c = GridCells * GridCells; c > 0; --c) grid.CellStart[c] = grid.CellStart[c - 1];
-      grid.CellStart[0] = 0;
-    }
-  }
+  for (int32_t i = 0; i < map.RailCount; ++i)
+    if (InLinkGrid(map.Rails[i].Kind()))
+      ForEachSegmentCell(map.Rails[i], [&grid](int32_t cell) { ++grid.CellStart[cell + 1]; });
+  for (int32_t c = 0; c < GridCells * GridCells; ++c) grid.CellStart[c + 1] += grid.CellStart[c];
+  grid.Entries.resize(grid.CellStart.back());
+  for (int32_t i = 0; i < map.RailCount; ++i)
+    if (InLinkGrid(map.Rails[i].Kind()))
+      ForEachSegmentCell(map.Rails[i], [&grid, i](int32_t cell) { grid.Entries[grid.CellStart[cell]++] = i; });
+  // The fill moved every start to the next cell's start: shift back.
+  for (int32_t c = GridCells * GridCells; c > 0; --c) grid.CellStart[c] = grid.CellStart[c - 1];
+  grid.CellStart[0] = 0;
 }
 
-// GridLinkRail: Links of the rail from the grid, in cell order (x outer, y inner) and entry order.
-// False when the last slot was filled.
-bool GridLinkRail(const TMap& map, const TLinkGrid& grid, int32_t rail, TRailInfo& info) {
+// The search state of GridLinkRail, kept across rails so a rail's search allocates nothing.
+struct TLinkSearch {
+  struct TFound {
+    int32_t Cell;   // the first cell of the two widened bounding boxes in scan order
+    int32_t Other;
+    bool operator<(const TFound& o) const { return Cell != o.Cell ? Cell < o.Cell : Other < o.Other; }
+  };
+  std::vector<int32_t> SeenBy;  // per rail: the last rail whose search tested it
+  std::vector<TFound> Found;
+};
+
+// GridLinkRail: Links of the rail, in cell order (x outer, y inner) and entry order. Every rail near
+// it is tested once; a link is listed where a scan of the rail's widened bounding box would meet it
+// first: at the first cell the two boxes share, in rail order within the cell. False when the last
+// slot was filled.
+bool GridLinkRail(const TMap& map, const TLinkGrid& grid, int32_t rail, TRailInfo& info, TLinkSearch& search) {
   std::fill(std::begin(info.Links), std::end(info.Links), -1);
-  int32_t count = 0;
-  const TCellBox b = RailCells(map.Rails[rail]);
-  for (int32_t cx = b.X0; cx <= b.X1; ++cx)
-    for (int32_t cy = b.Y0; cy <= b.Y1; ++cy) {
-      const int32_t cell = cx * GridCells + cy;
-      for (int32_t e = grid.CellStart[cell]; e < grid.CellStart[cell + 1]; ++e) {
-        const int32_t other = grid.Entries[e];
-        if (other == rail || std::find(info.Links, info.Links + count, other) != info.Links + count)
-          continue;
-        if (!RailsLinked(map, rail, other)) continue;
-        info.Links[count++] = other;
-        if (count == MaxLinks) return false;
-      }
+  search.Found.clear();
+  ForEachSegmentCell(map.Rails[rail], [&](int32_t cell) {
+    for (int32_t e = grid.CellStart[cell]; e < grid.CellStart[cell + 1]; ++e) {
+      const int32_t other = grid.Entries[e];
+      if (other == rail || search.SeenBy[other] == rail) continue;
+      search.SeenBy[other] = rail;
+      if (RailsLinked(map, rail, other)) search.Found.push_back({0, other});
     }
+  });
+  const TCellBox b = RailCells(map.Rails[rail]);
+  for (TLinkSearch::TFound& f : search.Found) {
+    const TCellBox o = RailCells(map.Rails[f.Other]);
+    f.Cell = std::max(b.X0, o.X0) * GridCells + std::max(b.Y0, o.Y0);
+  }
+  std::sort(search.Found.begin(), search.Found.end());
+  int32_t count = 0;
+  for (const TLinkSearch::TFound& f : search.Found) {
+    info.Links[count++] = f.Other;
+    if (count == MaxLinks) return false;
+  }
   return true;
 }
 
@@ -277,6 +315,8 @@ int32_t TMap::BuildConnections(const std::function<void(const std::string& text)
 
   TLinkGrid grid;
   FillLinkGrid(*this, grid);
+  TLinkSearch search;
+  search.SeenBy.assign(RailCount, -1);
 
   // One block for all records, zeroed: kind-14 records keep fields the build never sets.
   int32_t records = 0;
@@ -285,7 +325,7 @@ int32_t TMap::BuildConnections(const std::function<void(const std::string& text)
   for (int32_t i = 0, next = 0; i < RailCount; ++i) {
     if (!HasRecordKind(Rails[i].Kind())) continue;
     RailInfo[i] = &RailInfoPool[next++];
-    if (!GridLinkRail(*this, grid, i, *RailInfo[i])) MarkBad(*this, i, result);
+    if (!GridLinkRail(*this, grid, i, *RailInfo[i], search)) MarkBad(*this, i, result);
   }
 
   const std::string progress = platform::FromUtf8("Составление таблицы связей между рельсами... (");

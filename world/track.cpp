@@ -326,6 +326,10 @@ bool TTrum::FollowTrack() {
     if (StepOverRail(rear, false)) break;
     NoteMark(rear.Rail, 1);
     if (rear.Rail == Axles[1].Rail) reachedFront = true;
+    // A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h): the
+    // driver meets it before the braking point gets past the rail, not when the rear comes onto it.
+    if (!reachedA)
+      if (const TWalkRail* r = WalkOf(rear.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
     if (rear.Rail == railA) reachedA = true;
     if (!reachedA) approachRule(rear.Rail);
   }

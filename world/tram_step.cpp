@@ -107,8 +107,11 @@ void TTrum::MoveAxles() {
       const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
       if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
     } else {
+      // The clock goes back a round trip once a cycle: when the last point comes onto the first way
+      // point with the route's choices all used (a cycle may pass that rail more than once).
       const int32_t before = p.Rail;
-      if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0])
+      if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0] &&
+          p.ChoiceCounter == 0)
         TickCounter -= Route->RoundTrip;
     }
   }
@@ -178,7 +181,9 @@ bool TTrum::PassRailEndBack(TAxlePoint& p, bool last) {
 }
 
 void TTrum::CheckDerail() {
-  uint8_t found = Accident;
+  // Only the checks of this step raise the code: a tram that has come down to 1/6 m a tick has its
+  // accident cleared for good, not given back at the end of the same check.
+  uint8_t found = 0;
   for (int32_t i = 1; i <= AxleCount - 2; ++i) {
     const int32_t c = AxleCar[i];
     const int32_t cPrev = i == 1 ? -1 : AxleCar[i - 1];

@@ -94,6 +94,11 @@ class TTrum {
   void CountTicks();
   void ParkingState();
 
+  // For the views (world/tram_views.cpp): the walking driver's poses from FrameParkCounter, and the
+  // tram drawn onto Map's view bitmap.
+  void ParkingAnimation();
+  void DrawOnMap();
+
   // The route choice at a choice counter (255 past the table).
   uint8_t ChoiceAt(uint16_t counter) const {  // 255 past the route's choices
     return Route && counter < MaxChoices ? Route->Choices[counter] : 255;

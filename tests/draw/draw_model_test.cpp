@@ -7,6 +7,13 @@ namespace {
 
 using DrawModelTest = DrawTest;
 
+// Makes every "wc" statement of the graph raise when it runs: a fault in the middle of a model.
+void MakeWindowColoursFail(TModelNode* node) {
+  if (node->Kind == nkWindowColor) node->Proc = [](TModelNode*) { throw TModelFault("window colour fault"); };
+  for (TModelNode* child : node->Args)
+    if (child->Kind != nkFloatConst && child->Kind != nkPointConst) MakeWindowColoursFail(child);
+}
+
 std::vector<TOp> Ops(const TCalls& calls) {
   std::vector<TOp> ops;
   for (const auto& c : calls) ops.push_back(c.Op);
@@ -131,13 +138,14 @@ TEST_F(DrawModelTest, DoubleSidedCarDrivenInReverse) {
 
 TEST_F(DrawModelTest, AFaultyModelIsReportedOnceAndDrawingGoesOn) {
   TModel* bad = CompileOptimised("end\nend\nc 255\nwc\nc 0\n", false, "bad");
+  MakeWindowColoursFail(bad->Root);
   TModel* good = CompileOptimised("end\nend\nc 0 255 0\n", false, "good");
   Draw(bad);
   EXPECT_FALSE(bad->Running);
   EXPECT_EQ(CallDepth, 0);
   auto reports = platform::TakeReports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].Text, "Error in Models.RenredModel!\r\n\"WindowColor\" without values\r\nModel.Name = bad\r\n.");
+  EXPECT_EQ(reports[0].Text, "Error in Models.RenredModel!\r\nwindow colour fault\r\nModel.Name = bad\r\n.");
   EXPECT_EQ(CallArgs(gl.Calls, TOp::Color).size(), 2u);  // black, then c 255: the run stopped at "wc"
   EXPECT_EQ(gl.Calls.back().Op, TOp::Disable);             // and the draw still put its state back
   Draw(bad);
@@ -148,7 +156,7 @@ TEST_F(DrawModelTest, AFaultyModelIsReportedOnceAndDrawingGoesOn) {
 
 TEST_F(DrawModelTest, AFaultInsideACallUnwindsTheCall) {
   TModel* bad = CompilePlain("Part\nend\nend\npush\nwc\npop\n", true, "badpart");
-  (void)bad;
+  MakeWindowColoursFail(bad->Root);
   TModel* m = CompilePlain("end\nend\nshow badpart\nshow badpart\n");
   const TCalls calls = Draw(m);
   EXPECT_EQ(CountOps(calls, TOp::Push), 1u);

@@ -304,4 +304,114 @@ TEST_F(InterpreterTest, RecursionKeepsEachLevelsArguments) {
   EXPECT_EQ(CallDepth, 0);
 }
 
+// The recorded calls as comparable text: operation and arguments.
+std::vector<std::string> CallTexts(const TCalls& calls) {
+  std::vector<std::string> out;
+  for (const auto& c : calls) {
+    std::string t = std::to_string(static_cast<int>(c.Op)) + ":" + std::to_string(c.Enum);
+    for (int i = 0; i < c.Count; ++i) {
+      t += ' ';
+      t += std::to_string(c.Args[i]);
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST_F(InterpreterTest, BareColourStatementsChangeNothingOptimisedOrNot) {
+  // A bare "c" inside and outside a primitive, a bare "wc": the rest of the model is drawn, in
+  // the same colours whether the model runs as compiled or optimised.
+  struct Case { std::string text; size_t primitives; };
+  const Case cases[] = {
+      {"end\nend\ncwc\nc 51\nt 0 0 0 1 0 0 0 1 0 c\nl 0 0 0 1 1 1\n", 2},
+      {"end\nend\nc 51\nc\nq 0 0 0 1 0 0 1 1 0 0 1 0\n", 1},
+      {"end\nend\nwc 0 51 102\nwc\ncwc\nl 0 0 0 1 1 1\n", 1},
+  };
+  for (const auto& [text, primitives] : cases) {
+    std::vector<std::string> pictures[2];
+    for (bool optimised : {false, true}) {
+      FreeAllModels();
+      tram = TDrawState{};
+      LightLevel = 1;
+      pictures[optimised] = CallTexts(Draw(CompileAs(optimised, text)));
+      EXPECT_TRUE(platform::TakeReports().empty()) << text << optimised;
+      EXPECT_EQ(CountOps(gl.Calls, TOp::Begin), primitives) << text << optimised;
+      EXPECT_EQ(CountOps(gl.Calls, TOp::End), primitives) << text << optimised;
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << text;
+  }
+}
+
+TEST_F(InterpreterTest, AFaultInsideAPrimitiveEndsIt) {
+  // A statement that raises inside a triangle block nested in a push: both are closed on the way out.
+  TModelNode fault, vertex, primitive, push;
+  fault.Proc = [](TModelNode*) { throw TModelFault("test fault"); };
+  vertex.Proc = VertexProc;
+  TModelNode point;
+  vertex.Args = {&point};
+  primitive.Proc = PrimitiveProc;
+  primitive.Mode = platform::glTriangles;
+  primitive.Args = {&vertex, &fault, &vertex};
+  push.Proc = PushPopProc;
+  push.Args = {&primitive};
+  gl.Calls.clear();
+  EXPECT_THROW(PushPopProc(&push), TModelFault);
+  std::vector<TOp> ops;
+  for (const auto& c : gl.Calls) ops.push_back(c.Op);
+  EXPECT_EQ(ops, (std::vector<TOp>{TOp::Push, TOp::Begin, TOp::Vertex, TOp::End, TOp::Pop}));
+}
+
+TEST_F(InterpreterTest, CallBudgetStopsAModelThatCallsItselfTwice) {
+  int hook = 0;
+  static int* hookCount;
+  hookCount = &hook;
+  OnCallDepthExceeded = [] { ++*hookCount; };
+  // 2^17 - 1 runs of the part unchecked; every run sends one colour.
+  TModel* m = CompilePlain("Part\nend\n:.n 16\nend\nc 1\ncont .n\nshow test .-. .n 1\nshow test .-. .n 1\ncont\n", true);
+  const TCalls calls = Draw(m);
+  EXPECT_EQ(CountOps(calls, TOp::Color), 1u + 1 + MaxModelCalls);  // black, the draw's own run, the calls made
+  EXPECT_EQ(CallDepth, 0);
+  EXPECT_FALSE(m->Running);
+  EXPECT_EQ(hook, 1);
+  auto reports = platform::TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].Text, U("Превышение допустимой глубины вызова модели!\r\n\r\nПоследняя модель: test"));
+  EXPECT_EQ(CountOps(Draw(m), TOp::Color), 1u + 1 + MaxModelCalls);  // each draw has its own budget
+  EXPECT_EQ(hook, 2);
+  EXPECT_TRUE(platform::TakeReports().empty());
+  // A tree within the budget is drawn whole.
+  FreeAllModels();
+  m = CompilePlain("Part\nend\n:.n 12\nend\nc 1\ncont .n\nshow test .-. .n 1\nshow test .-. .n 1\ncont\n", true);
+  EXPECT_EQ(CountOps(Draw(m), TOp::Color), 1u + (1u << 13) - 1);
+  EXPECT_EQ(hook, 2);
+}
+
+TEST_F(InterpreterTest, TheDeepestBlocksInTheDeepestCallsAreDrawn) {
+  // 64 nested pushes in a part that calls itself 100 deep: every pass stays on the stack.
+  std::string text = "Part\nend\nend\n";
+  for (int i = 0; i < 64; ++i) text += "push\n";
+  text += "c 1\nshow test\n";
+  for (int i = 0; i < 64; ++i) text += "pop\n";
+  for (bool optimised : {false, true}) {
+    FreeAllModels();
+    TModel* m = CompileAs(optimised, text, true);
+    const TCalls calls = Draw(m);
+    EXPECT_EQ(CountOps(calls, TOp::Push), 64u * (MaxCallDepth + 1)) << optimised;
+    EXPECT_EQ(CountOps(calls, TOp::Pop), 64u * (MaxCallDepth + 1)) << optimised;
+    EXPECT_EQ(CallDepth, 0);
+    platform::TakeReports();
+  }
+}
+
+TEST_F(InterpreterTest, AWindowModelTakingFewerValuesIsDrawn) {
+  // w2 takes its two points and one window slot of the call's six values.
+  for (bool optimised : {false, true}) {
+    FreeAllModels();
+    const auto vertices = CallArgs(Draw(CompileAs(optimised, "end\nend\nw 0 0 0  1 2 3\n")), TOp::Vertex);
+    ASSERT_EQ(vertices.size(), 2u) << optimised;
+    EXPECT_EQ(vertices[0], (std::vector<float>{0, 0, 0})) << optimised;
+    EXPECT_EQ(vertices[1], (std::vector<float>{1, 3, 2})) << optimised;  // stored (x, z, y)
+  }
+}
+
 }  // namespace

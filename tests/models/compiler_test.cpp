@@ -294,9 +294,9 @@ TEST_F(CompilerTest, DoorAndWindowCalls) {
   EXPECT_EQ(s[3]->Name, "MODEL NOT FOUND");
 }
 
-TEST_F(CompilerTest, WindowCallOfAnotherArityIsRefused) {
+TEST_F(CompilerTest, WindowCallHandsAModelOnlyWhatItTakes) {
   KeepPlain();
-  // w4 takes ten values; a w4 of the map's own folder that takes four would be overrun.
+  // w4 takes ten values: the four points and the window slots 2 .. 7.
   TModel* m = Compile("end\nend\nw 0 0 0 1 0 0 1 1 0 0 1 0\n");
   EXPECT_EQ(Errors(), "");
   EXPECT_EQ(Statements(m->Root)[0]->Model->Name, "w4");
@@ -306,10 +306,13 @@ TEST_F(CompilerTest, WindowCallOfAnotherArityIsRefused) {
   EXPECT_EQ(Errors(), "");
   FreeAllModels();
   KeepPlain();
-  m = Compile("end\nend\nw 0 0 0\n");  // w1 takes two values, the call hands it four
-  EXPECT_EQ(Errors(), "Ошибка в сигнатуре подменённой модели w1!\r\n");
-  EXPECT_EQ(Statements(m->Root)[0]->Name, "MODEL NOT FOUND");
-  EXPECT_EQ(Statements(m->Root)[0]->Model, nullptr);
+  m = Compile("end\nend\nw 0 0 0\n");  // w1 takes two values of the call's three: the point and slot 2
+  EXPECT_EQ(Errors(), "");
+  const TModelNode* call = Statements(m->Root)[0];
+  ASSERT_NE(call->Model, nullptr);
+  EXPECT_EQ(call->Model->Name, "w1");
+  ASSERT_EQ(call->Args.size(), 2u);
+  EXPECT_EQ(call->Args[1], &PropertySlots[2]);
 }
 
 TEST_F(CompilerTest, TransformsTakeTheirSignatures) {
@@ -363,6 +366,37 @@ TEST_F(CompilerTest, DeepNestingFailsInsteadOfOverflowingTheStack) {
   text += " 1\nend\n";
   Compile(text);
   EXPECT_NE(Errors(), "");
+}
+
+TEST_F(CompilerTest, DeeplyNestedBlocksFailAtTheLimitAndTheRestIsSkipped) {
+  struct Case { int depth; std::string open; int blocks; bool fails; };  // blocks opened per `open`
+  const Case cases[] = {
+      {64, "push\n", 1, false},
+      {65, "push\n", 1, true},
+      {24000, "push\n", 1, true},
+      {32, "push\ncont 1\n", 2, false},
+      {12000, "push\ncont light\n", 2, true},
+  };
+  const std::string header = "end\nend\n";
+  for (const Case& k : cases) {
+    std::string body;
+    for (int i = 0; i < k.depth; ++i) body += k.open;
+    body += "c 255\n";
+    for (int i = 0; i < k.depth; ++i) body += "pop\n";
+    ModelErrors.clear();
+    ModelErrorPos = -1;
+    Compile(header + body + "show nowhere\n");  // an error after the blocks: reported only when they were read
+    if (k.fails) {
+      EXPECT_EQ(Errors(), "Превышение допустимой глубины вложенности блоков!\r\n") << k.depth << " " << k.open;
+      // At the keyword of the first block too many.
+      EXPECT_EQ(ModelErrorPos, static_cast<int32_t>(header.size() + 64 / k.blocks * k.open.size())) << k.depth;
+    } else {
+      EXPECT_EQ(Errors(), "Не удаётся найти модель nowhere!\r\n") << k.depth << " " << k.open;
+      ModelErrors.clear();
+      Compile(header + body);  // and without errors the optimiser takes it
+      EXPECT_EQ(Errors(), "") << k.depth << " " << k.open;
+    }
+  }
 }
 
 TEST_F(CompilerTest, StartUpTables) {

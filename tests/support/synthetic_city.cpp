@@ -188,4 +188,91 @@ TCity MakeSyntheticCity(const TCityOptions& options) {
   return city;
 }
 
+TLineCity MakeLineCity(int32_t districts) {
+  TLineCity city;
+  std::vector<TRail>& rails = city.Map.Rails;
+  auto track = [&rails](TVec p, TVec q, uint8_t flags = 0, uint8_t kind = kindTrack) {
+    rails.push_back(MakeRail(kind, p.X, p.Y, q.X, q.Y, 220, flags));
+    return static_cast<int32_t>(rails.size()) - 1;
+  };
+  const TVec e = {1, 0}, s = {0, 1}, w = {-1, 0}, n = {0, -1};
+  for (int32_t d = 0; d < districts; ++d) {
+    TLineDistrict district;
+    const TVec o = {200 + (d % 8) * 1500, 200 + (d / 8) * 1000};
+    TVec pos = o + TVec{40, 0};
+    auto lay = [&](TVec q, uint8_t flags = 0, uint8_t kind = kindTrack) {
+      const int32_t r = track(pos, q, flags, kind);
+      district.Cycle.push_back(r);
+      pos = q;
+      return r;
+    };
+    auto straight = [&](TVec u, int32_t pieces, int32_t metres) {
+      for (int32_t k = 0; k < pieces; ++k) lay(pos + metres * u);
+    };
+    // Bottom side, eastwards: the bypass leaves 80 m on and rejoins 80 m further; 1,000 m on.
+    straight(e, 2, 40);
+    const TVec fork = pos;
+    straight(e, 1, 20);
+    const int32_t bypass = track(fork, fork + 20 * e + 20 * n);
+    track(fork + 20 * e + 20 * n, fork + 60 * e + 20 * n);
+    track(fork + 60 * e + 20 * n, fork + 80 * e);
+    straight(e, 3, 20);
+    district.Merge = lay(pos + 40 * e);
+    straight(e, 25, 40);
+    lay(pos + 40 * e + 40 * s);
+    // East side, southwards: three stops that the timetable gives 50 s each and nobody boards at,
+    // so trams come to the foot of the ramp early and drive gently; then a raised section of two
+    // 200 m rails, climbing at its start.
+    for (int32_t k = 0; k < 3; ++k) lay(pos + 40 * s, 0xC0);
+    district.Raised = lay(pos + 200 * s, 0, kindRaisedTrack);
+    lay(pos + 200 * s, 0, kindRaisedTrack);
+    straight(s, 4, 40);
+    lay(pos + 40 * s + 40 * w);
+    // South side, westwards: the terminal spur turns off 600 m on; its way back joins 60 m further.
+    straight(w, 15, 40);
+    const TVec spur = pos;
+    straight(w, 3, 20);
+    track(spur, spur + 20 * w + 20 * s);
+    track(spur + 20 * w + 20 * s, spur + 20 * w + 100 * s);
+    district.Stop = track(spur + 20 * w + 100 * s, spur + 20 * w + 140 * s, 0x80);
+    track(spur + 20 * w + 140 * s, spur + 20 * w + 100 * s, 0x80);
+    track(spur + 20 * w + 100 * s, spur + 40 * w + 80 * s);
+    track(spur + 40 * w + 80 * s, spur + 40 * w + 20 * s);
+    track(spur + 40 * w + 20 * s, spur + 60 * w);
+    straight(w, 27, 20);
+    lay(pos + 40 * w + 40 * n);
+    // West side, northwards: a stop halfway.
+    straight(n, 8, 40);
+    lay(pos + 40 * n, 0x40 | 40);
+    straight(n, 8, 40);
+    lay(pos + 40 * n + 40 * e);
+
+    const std::vector<int32_t>& c = district.Cycle;
+    TRouteDescription round, twice, shuttle;
+    round.Waypoints = {c[0], c[c.size() / 2]};
+    twice.Waypoints = {c[0], bypass, c[c.size() / 2], c[3]};  // the second lap goes straight past c[0]
+    shuttle.Waypoints = {district.Stop, c[c.size() / 3]};
+    int32_t k = 0;
+    for (TRouteDescription* r : {&round, &twice, &shuttle}) {
+      const int32_t index = 3 * d + k++;
+      r->Digit = index / RouteSuffixCount;
+      r->Suffix = index % RouteSuffixCount;
+      r->Cars = 2;  // heavy enough to stall on the ramp at the gentlest traction
+      r->Interval = 4;
+      r->Allowed = {0};
+      city.Map.Routes.push_back(*r);
+    }
+    city.Districts.push_back(district);
+  }
+  city.Map.Types = {{0, "T3"}};
+  return city;
+}
+
+TMapDescription MakeParallelRails(int32_t count, int32_t spacing) {
+  TMapDescription d;
+  const int32_t rise = std::min(11000, WorldSize - 1 - (count - 1) * spacing);
+  for (int32_t k = 0; k < count; ++k) d.Rails.push_back(MakeRail(kindTrack, 0, k * spacing, WorldSize - 1, k * spacing + rise));
+  return d;
+}
+
 }  // namespace testing_support

@@ -31,4 +31,27 @@ struct TCity {
 
 TCity MakeSyntheticCity(const TCityOptions& options);
 
+// A city of lines that test the timetable and the computer driver: districts side by side, each a
+// loop of 1,200 x 600 m with a long straight whose bypass rejoins it far from the switch (a merge
+// taken straight through at speed), a raised section with a climbing ramp that trams reach early,
+// a terminal spur with its reversing stop, and a stop. Each district has three routes of two-car trains: round the loop,
+// round it twice a cycle with the first way point passed in the middle, and out from the terminal
+// stop and back.
+struct TLineDistrict {
+  int32_t Merge = -1;        // the rail after the bypass rejoins the straight
+  int32_t Raised = -1;       // the raised rail that begins with the climbing ramp
+  int32_t Stop = -1;         // the terminal stop
+  std::vector<int32_t> Cycle;
+};
+struct TLineCity {
+  TMapDescription Map;
+  std::vector<TLineDistrict> Districts;
+};
+TLineCity MakeLineCity(int32_t districts);
+
+// `count` parallel track rails across the whole width of the world, `spacing` metres apart from top
+// to bottom, each climbing as far as the rest fit (at most 11 km, so none is longer than 32 km):
+// the longest rails a map can hold, side by side, none touching another.
+TMapDescription MakeParallelRails(int32_t count, int32_t spacing);
+
 }  // namespace testing_support

@@ -195,7 +195,7 @@ TEST(Switches, TramsThrowSwitchesTheirWayByCurrentUnderEitherRule) {
     TRailInfo& sw = *w.M().RailInfo[c.A[0]];
     const int32_t other = sw.Next0 == c.Bypass ? sw.Next1 : sw.Next0;
     int32_t throws = 0;
-    for (int i = 0; i < 12000; ++i) {
+    for (int i = 0; i < 30000; ++i) {  // a few laps at the 30 km/h of the crossings and merges
       if (Occupancy[c.A[0]] == 0) sw.SwitchPos = other;  // set against the route before every pass
       WorldStep();
       if (t.SwitchPulse == 1 && t.Axles[1].Rail == c.A[0]) {
@@ -550,4 +550,118 @@ TEST(Terminus, ChangingCabsWhereTheRouteGoesOnIsOffRoute) {
   EXPECT_EQ(t.Axles[1].Rail, c.Twin);
   EXPECT_EQ(t.CmdReverse, 0) << "the command is consumed";
   ASSERT_TRUE(w.Run(200, true));
+}
+
+// ---------------------------------------------------------------- the timetable over many laps
+
+namespace {
+
+// Runs the fleet of one route; at every stop the first tram serves, how early it was there by its
+// timetable (the delay it carried up to the stop).
+std::vector<int32_t> DelaysAtStops(int32_t steps) {
+  std::vector<int32_t> delays;
+  TTrum& t = *TrumList[0];
+  for (int32_t i = 0; i < steps; ++i) {
+    const bool served = t.StopServed;
+    const int32_t delay = t.Delay;
+    WorldStep();
+    if (!served && t.StopServed && Map->Rails[t.Axles[1].Rail].Flags >= 64) delays.push_back(delay);
+  }
+  return delays;
+}
+
+}  // namespace
+
+TEST(Timetable, TheRoundTripIsTakenOffOnceACycle) {
+  const TMiniCity c = MakeMiniCity();
+  struct Case { const char* name; std::vector<int32_t> waypoints; bool doubleSided; };
+  const Case cases[] = {
+      // Two laps of loop A a cycle, the first through the bypass: the first way point is passed twice.
+      {"twice past the first way point", {c.A[0], c.Bypass + 1, c.A[5], c.A[2]}, false},
+      // Out from the terminal stop and back to it: the last point arrives on it, then the cab changes.
+      {"from the terminal stop", {c.Stop, c.A[8]}, true},
+  };
+  for (const Case& k : cases) {
+    TTrumWorld w;
+    w.WriteType("T", std::string(kPlainType) + (k.doubleSided ? "DoubleSided\n" : ""));
+    ASSERT_TRUE(w.Load(MiniCity(c, k.waypoints))) << k.name;
+    CreateAllTrams();
+    const TRoute& r = w.M().Routes[0][0];
+    ASSERT_GT(r.RoundTrip, 0);
+    const std::vector<int32_t> delays = DelaysAtStops(12 * r.RoundTrip);
+    ASSERT_GE(delays.size(), 12u) << k.name;
+    // Early or late by minutes at some stops, but never by a round trip: the timetable does not drift.
+    for (size_t i = 0; i < delays.size(); ++i)
+      EXPECT_LT(std::abs(delays[i]), r.RoundTrip / 2) << k.name << " stop " << i << " of " << delays.size();
+    EXPECT_EQ(TrumList[0]->State, 0) << k.name;
+  }
+}
+
+// ---------------------------------------------------------------- the computer driver in a game
+
+TEST(Autopilot, TramsInAGameSlowForMergesAheadAndNeverDerail) {
+  // Round loop A the straight way: the merges of the bypass and of the way back from the terminal
+  // lie straight ahead, the rails after them limited to 30 km/h. Late trams drive as fast as they may.
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(MiniCity(c, {c.A[0], c.A[5]}), 3));
+  CreateAllTrams();
+  GameRunning = ViewingTrums = true;
+  int32_t merges = 0;
+  std::vector<int32_t> onRail(TrumCount, -1);
+  for (int32_t i = 0; i < 30000; ++i) {
+    for (int32_t k = 0; k < TrumCount; ++k) TrumList[k]->Delay = std::min(TrumList[k]->Delay, -7000);
+    WorldStep();
+    for (int32_t k = 0; k < TrumCount; ++k) {
+      const TTrum& t = *TrumList[k];
+      ASSERT_EQ(t.Accident, 0) << "tram " << k << " step " << i << " on rail " << t.Axles[1].Rail;
+      if (t.Axles[1].Rail != onRail[k] && (t.Axles[1].Rail == c.A[2] || t.Axles[1].Rail == c.A[4])) ++merges;
+      onRail[k] = t.Axles[1].Rail;
+    }
+  }
+  EXPECT_GT(merges, 20);
+}
+
+TEST(Autopilot, AnAccidentClearsOnceTheTramHasStoppedAndItDrivesOn) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  ASSERT_TRUE(RunUntil(3000, [&] { return t.Active && t.Speed > 0.2; }));
+  GameRunning = ViewingTrums = true;
+  t.Accident = 3;  // as after a merge taken too fast
+  ASSERT_TRUE(RunUntil(1000, [&] { return t.Accident == 0; })) << "speed " << t.Speed;
+  const double trip = t.TripDistance;
+  ASSERT_TRUE(RunUntil(1000, [&] { return t.TripDistance > trip + 50; }));
+  EXPECT_EQ(t.Accident, 0);
+}
+
+TEST(Autopilot, AnEarlyHeavyTrainClimbsTheRamp) {
+  // Three cars of a type driven from one unit round loop B, whose raised section begins with a
+  // climbing ramp; the driver is much too early and keeps its gentlest traction.
+  const TMiniCity c = MakeMiniCity();
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  TMapDescription d = MiniCity(c, {c.B0, c.B0 + 5});
+  d.Routes[0].Cars = 3;
+  ASSERT_TRUE(w.Load(d));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  ASSERT_EQ(t.CarCount, 3);
+  int32_t standing = 0, longest = 0, climbs = 0;
+  bool onRamp = false;
+  for (int32_t i = 0; i < 40000; ++i) {
+    t.ScheduleState = -2;
+    WorldStep();
+    if (!t.Active) continue;
+    standing = t.Speed == 0 ? standing + 1 : 0;
+    longest = std::max(longest, standing);
+    const bool ramp = t.RampState() == -1;
+    if (ramp && !onRamp) ++climbs;
+    onRamp = ramp;
+  }
+  EXPECT_GE(climbs, 2);
+  EXPECT_LT(longest, 25 * 60) << "a tram stood for more than a minute";
 }

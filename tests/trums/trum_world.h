@@ -112,11 +112,19 @@ class TTrumWorld {
   // The synthetic city with its tram type T3, each route planned for a full round trip of trams at
   // its headway (the whole fleet at most MaxTrums).
   bool LoadCity(const testing_support::TCityOptions& options, int32_t maxTrums = MaxTrums) {
+    return LoadPlannedCity(testing_support::MakeSyntheticCity(options).Map, maxTrums);
+  }
+
+  // The city of lines, planned in the same way.
+  bool LoadLineCity(int32_t districts, int32_t maxTrums = MaxTrums) {
+    return LoadPlannedCity(testing_support::MakeLineCity(districts).Map, maxTrums);
+  }
+
+  bool LoadPlannedCity(const TMapDescription& city, int32_t maxTrums) {
     WriteType("T3", kPlainType);
-    const testing_support::TCity city = testing_support::MakeSyntheticCity(options);
-    if (!Load(city.Map)) return false;
+    if (!Load(city)) return false;
     int32_t total = 0;
-    for (const auto& r : city.Map.Routes) {
+    for (const auto& r : city.Routes) {
       TRoute& route = MapObject->Routes[r.Digit][r.Suffix];
       MapObject->CalcRouteTimes(r.Digit, r.Suffix);
       const int32_t wanted = route.PointCount >= 2 ? std::max(1, route.RoundTrip / (std::max(route.Interval, 1) * 1500)) : 0;

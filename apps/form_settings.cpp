@@ -1,0 +1,4 @@
+// Until its window is built, the program makes none.
+#include "apps/later_forms.h"
+
+void CreateSettingsForm() {}

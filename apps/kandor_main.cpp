@@ -1,0 +1,69 @@
+// Kandor: the city tram simulator. Start-up in the order the units depend on each other, the
+// windows made once, the message loop, and the settings written after the windows are gone.
+#include <FL/Fl.H>
+
+#include <string>
+
+#include "apps/later_forms.h"
+#include "models/compiler.h"
+#include "models/folders.h"
+#include "platform/files.h"
+#include "platform/gui/toolkit.h"
+#include "platform/text1251.h"
+#include "shell/config.h"
+#include "shell/error_window.h"
+#include "shell/help_game.h"
+#include "shell/select_map.h"
+#include "shell/select_route.h"
+#include "world/map.h"
+
+namespace {
+
+// A map named on the command line goes through the loading steps when the start window first
+// opens, so that the start buttons never run an unconnected map.
+void LoadCommandLineMap() {
+  if (!Map || Map->FileName == platform::FromUtf8("Новая")) return;
+  const std::string& file = Map->FileName;
+  const bool remembered = !LastMapName.empty() && file.size() >= LastMapName.size() &&
+                          platform::SameText(std::string_view(file).substr(file.size() - LastMapName.size()), LastMapName);
+  SelectRoute->LoadMap(remembered);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Floating-point exceptions stay masked (the C library's default): a division by zero gives an
+  // infinity rather than stopping the program.
+  platform::InstallScreenMeasurer();
+  ModelsStartUp();
+  TrumsStartUp(argc > 1 ? platform::BackslashPath(argv[1]) : std::string());
+  LoadConfig();
+
+  Fl::get_system_colors();
+  SelectRoute = new TSelectRoute;
+  CreateRouteMapForm();
+  CreateTrumViewForm();
+  CreateSettingsForm();
+  CreateView3DForm();
+  HelpGame = new THelpGame;
+  fError = new TfError;
+  SelectMap = new TSelectMap;
+
+  SelectRoute->show();
+  Fl::check();  // the window on the screen before the first step's caption
+  LoadCommandLineMap();
+  Fl::run();
+
+  // The start window and the chooser store what they remember; only then is the file written.
+  delete SelectRoute;
+  SelectRoute = nullptr;
+  DestroyLaterForms();
+  delete HelpGame;
+  delete fError;
+  delete SelectMap;
+  SelectMap = nullptr;
+  SaveConfig();
+  TrumsShutDown();
+  ModelsShutDown();
+  return 0;
+}

@@ -1,0 +1,76 @@
+#include "platform/gui/toolkit.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include "platform/screen.h"
+#include "platform/text1251.h"
+
+namespace platform {
+
+void SetLabel(Fl_Widget& widget, const std::string& text1251) { widget.copy_label(ToUtf8(text1251).c_str()); }
+
+std::string GetLabel(const Fl_Widget& widget) { return widget.label() ? FromUtf8(widget.label()) : std::string(); }
+
+void ShowCaptionNow(Fl_Window& window, const std::string& text1251) {
+  SetLabel(window, text1251);
+  if (window.shown()) Fl::flush();
+}
+
+namespace {
+TModalHook& ModalHook() {
+  static TModalHook hook;
+  return hook;
+}
+}  // namespace
+
+TModalHook SetModalHook(TModalHook hook) {
+  TModalHook before = std::move(ModalHook());
+  ModalHook() = std::move(hook);
+  return before;
+}
+
+void ShowModal(Fl_Window& window) {
+  if (ModalHook()) {
+    ModalHook()(window);
+    return;
+  }
+  window.set_modal();
+  window.show();
+  while (window.shown()) Fl::wait();
+}
+
+void TTimer::Start(int ms, std::function<void()> fn) {
+  Stop();
+  Fn = std::move(fn);
+  Seconds = ms / 1000.0;
+  Active = true;
+  Fl::add_timeout(Seconds, Tick, this);
+}
+
+void TTimer::Stop() {
+  if (Active) Fl::remove_timeout(Tick, this);
+  Active = false;
+}
+
+void TTimer::Tick(void* self) {
+  auto* timer = static_cast<TTimer*>(self);
+  Fl::repeat_timeout(timer->Seconds, Tick, timer);
+  timer->Fn();  // may stop the timer
+}
+
+namespace {
+double MeasureScreen() {
+  fl_open_display();
+  if (!fl_display) return 4.0 / 3.0;
+  const int w = DisplayWidthMM(fl_display, fl_screen), h = DisplayHeightMM(fl_display, fl_screen);
+  if (w <= 0 || h <= 0) return 4.0 / 3.0;
+  return static_cast<double>(w) / h;
+}
+}  // namespace
+
+void InstallScreenMeasurer() { SetScreenAspectMeasurer(MeasureScreen); }
+
+}  // namespace platform

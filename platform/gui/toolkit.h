@@ -1,0 +1,53 @@
+// The small layer over the toolkit that the simulator's windows stand on: texts for widgets
+// (cp1251 in the core, UTF-8 in the toolkit), captions shown at once during long work, modal
+// windows, periodic timers and the two fonts of the forms.
+#pragma once
+#include <FL/Enumerations.H>
+
+#include <functional>
+#include <string>
+
+class Fl_Widget;
+class Fl_Window;
+
+namespace platform {
+
+// "MS Sans Serif" of the forms and the fixed-pitch "Courier New" / "Lucida Console" (DejaVu).
+constexpr Fl_Font SansFont = FL_HELVETICA;
+constexpr Fl_Font MonoFont = FL_COURIER;
+
+// A widget's label or a window's caption from a cp1251 text; the widget keeps its own copy.
+void SetLabel(Fl_Widget& widget, const std::string& text1251);
+// The label as the core reads it (cp1251).
+std::string GetLabel(const Fl_Widget& widget);
+// A caption that must be seen while the program is still busy: set and drawn at once.
+void ShowCaptionNow(Fl_Window& window, const std::string& text1251);
+
+// Shows a window modally and returns when it is hidden. Tests install a hook instead, which gets
+// the window and returns without a loop (it may press the window's buttons); nullptr restores.
+void ShowModal(Fl_Window& window);
+using TModalHook = std::function<void(Fl_Window& window)>;
+TModalHook SetModalHook(TModalHook hook);
+
+// A periodic timer on the toolkit's loop: Start calls fn every ms milliseconds until Stop.
+class TTimer {
+ public:
+  TTimer() = default;
+  ~TTimer() { Stop(); }
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+  void Start(int ms, std::function<void()> fn);
+  void Stop();
+  bool Running() const { return Active; }
+
+ private:
+  static void Tick(void* self);
+  std::function<void()> Fn;
+  double Seconds = 0;
+  bool Active = false;
+};
+
+// Measures the screen's physical shape on the X display for the core (platform/screen.h).
+void InstallScreenMeasurer();
+
+}  // namespace platform

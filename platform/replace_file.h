@@ -1,0 +1,19 @@
+// Replacing a whole file so that a failed write never loses what the file held before: the new
+// text goes to a temporary file in the same folder, is flushed to the disk and then renamed over
+// the old file in one step.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// path is a program path (cp1251, backslashes). False when any step fails; the old file is then
+// untouched and no temporary file is left behind.
+bool ReplaceFile(std::string_view cp1251Path, std::string_view data);
+
+// Tests put a failing write here (under root, permissions cannot make a write fail); nullptr
+// restores the real one. The function writes n bytes to the descriptor and returns false on failure.
+using TWriteFn = bool (*)(int fd, const char* data, size_t n);
+void SetReplaceFileWriter(TWriteFn write);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#include "shell/help_game.h"
+
+#include "models/folders.h"
+#include "platform/files.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/toolkit.h"
+#include "platform/text1251.h"
+
+THelpGame* HelpGame = nullptr;
+
+std::string HelpFilePath() { return ProgramFolder + "\\Help\\HelpGame.txt"; }
+
+THelpGame::THelpGame() : Fl_Double_Window(378, 354) {
+  platform::SetLabel(*this, platform::FromUtf8("Помощь"));
+  Memo = new TTextMemo(0, 0, w(), h());
+  Memo->textfont(platform::MonoFont);
+  Memo->textsize(13);
+  end();
+  resizable(Memo);
+  size_range(160, 100);
+  std::string text;
+  TextLoaded = platform::ReadWholeFile(HelpFilePath(), text);
+  Memo->SetText(TextLoaded ? text : std::string());
+}
+
+void THelpGame::ShowHelp() {
+  if (!TextLoaded && !MissingReported) {
+    MissingReported = true;
+    platform::MessageBox(platform::FromUtf8("Не удаётся открыть файл ") + HelpFilePath(), platform::FromUtf8("Помощь"),
+                         platform::TBoxButtons::Ok, platform::TBoxIcon::Error);
+  }
+  platform::ShowModal(*this);
+}

@@ -1,0 +1,8 @@
+// The maps offered to the user: every .tr file (any case) directly inside a folder directly below
+// the program folder, except the folder "Tmp" and files whose names begin with "AutoSave".
+#pragma once
+#include <string>
+#include <vector>
+
+// Entries "folder\file.tr" (cp1251), sorted as the chooser's list shows them.
+std::vector<std::string> ListMaps(const std::string& programFolder);

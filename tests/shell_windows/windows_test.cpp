@@ -1,0 +1,445 @@
+// The simulator's windows on a real X server: the start window's controls through their callbacks,
+// the loading of the sample city through the map chooser, the chooser's preview and OK, the error and
+// help windows, captions, sizes and the minimap's pixels.
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "data/generator/sample_city.h"
+#include "models/compiler.h"
+#include "models/folders.h"
+#include "models/library.h"
+#include "platform/files.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/toolkit.h"
+#include "platform/text1251.h"
+#include "shell/config.h"
+#include "shell/error_window.h"
+#include "shell/help_game.h"
+#include "shell/route_table.h"
+#include "shell/select_map.h"
+#include "shell/select_route.h"
+#include "shell/start_state.h"
+#include "world/map.h"
+#include "world/trums.h"
+
+// Last: the X headers under it define names (None) that other headers use.
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
+
+using platform::FromUtf8;
+
+namespace {
+
+// A program folder holding a copy of the shipped data and a broken map beside it.
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(KANDOR_DATA_FOLDER, Folder.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(Folder.Path() + "/Broken");
+    std::ofstream(Folder.Path() + "/Broken/bad.tr") << "XX not a map";
+    ProgramFolder = platform::BackslashPath(Folder.Path());
+    MapFolder.clear();
+    Map = new TMap();
+    LastMapName.clear();
+    LastRouteName.clear();
+    ElectroLeftSetting = true;
+    MouseControlSetting = false;
+    ConfigFound = false;
+    ModelErrors.clear();
+    RouteTable.Reset();
+    SelectedRow = 0;
+    NoTrams = false;
+    SelectionEnabled = false;
+    SortColumn = 0;
+    SortAscending = false;
+    platform::SetMessageBoxHook([this](const std::string& text, const std::string&, platform::TBoxButtons,
+                                       platform::TBoxIcon) {
+      Messages.push_back(text);
+      return platform::TBoxAnswer::Ok;
+    });
+    platform::SetModalHook([this](Fl_Window& window) {
+      Modals.push_back(&window);
+      if (OnModal) OnModal(window);
+    });
+    SelectRoute = new TSelectRoute;
+    HelpGame = new THelpGame;
+    fError = new TfError;
+    SelectMap = new TSelectMap;
+    SelectRoute->show();
+    Fl::flush();
+  }
+  void TearDown() override {
+    platform::SetModalHook(nullptr);
+    platform::SetMessageBoxHook(nullptr);
+    delete SelectRoute;
+    delete HelpGame;
+    delete fError;
+    delete SelectMap;
+    SelectRoute = nullptr;
+    SelectMap = nullptr;
+    HelpGame = nullptr;
+    fError = nullptr;
+    Fl::flush();
+    FreeAllModels();
+    delete Map;
+    Map = nullptr;
+    ProgramFolder.clear();
+    MapFolder.clear();
+  }
+  // The chooser, when shown, selects the entry and presses OK (or Cancel for an empty entry).
+  void ChooseInDialog(const std::string& entry1251) {
+    OnModal = [entry1251](Fl_Window& window) {
+      if (&window != SelectMap) return;
+      if (!SelectMap->SelectEntry(entry1251)) {
+        SelectMap->btCancelClick();
+        return;
+      }
+      SelectMap->MapNamesClick();
+      SelectMap->btOKClick();
+    };
+  }
+  void LoadSampleCity() {
+    ChooseInDialog(FromUtf8("Город\\город.tr"));
+    SelectRoute->SelectMapClick();
+    Fl::flush();
+  }
+
+  testing_support::TTempFolder Folder;
+  std::vector<std::string> Messages;
+  std::vector<Fl_Window*> Modals;
+  std::function<void(Fl_Window&)> OnModal;
+};
+
+TEST_F(Windows, TheStartWindowHasItsCaptionControlsAndSettings) {
+  EXPECT_EQ(platform::GetLabel(*SelectRoute), FromUtf8("Трамвай"));
+  struct Control {
+    Fl_Widget* widget;
+    const char* caption;
+    int y;
+  };
+  for (const Control& c : {Control{SelectRoute->Help, "Помощь (&H)", 204},
+                           Control{SelectRoute->btAuthor, "О программе... (&A)", 228},
+                           Control{SelectRoute->SelectMap, "Выбрать карту... (&O)", 267},
+                           Control{SelectRoute->btRouteMap, "Сохранить схему линий (&S)", 291},
+                           Control{SelectRoute->cbElectroLeft, "Под током - налево (&L)", 327},
+                           Control{SelectRoute->cbMouseControls, "Управление мышкой (&M)", 351},
+                           Control{SelectRoute->Start, "Вид сверху (&V)", 392},
+                           Control{SelectRoute->StartGame, "Начать игру (&G)", 416},
+                           Control{SelectRoute->btClose, "Выход (&Q)", 453}}) {
+    EXPECT_EQ(platform::GetLabel(*c.widget), FromUtf8(c.caption));
+    EXPECT_EQ(c.widget->y(), c.y) << c.caption;
+    EXPECT_EQ(c.widget->x(), SelectRoute->w() - 200) << c.caption;
+  }
+  EXPECT_EQ(SelectRoute->cbElectroLeft->value(), 1);
+  EXPECT_EQ(SelectRoute->cbMouseControls->value(), 0);
+  EXPECT_FALSE(HelpRead);  // no configuration file was found
+  EXPECT_FALSE(PreloadModels);
+  const auto& widths = SelectRoute->RouteTable->ColumnWidths();
+  int32_t sum = 4;
+  for (int32_t w : widths) sum += w;
+  EXPECT_EQ(TableWidth, sum);
+  EXPECT_EQ(widths[0], 3 * TRouteGrid::TextWidth(RouteTableHeader(0)) + 10);
+  EXPECT_EQ(widths[8], TRouteGrid::TextWidth(RouteTableHeader(8)) + 10);
+}
+
+TEST_F(Windows, ResizingKeepsTheColumnOnTheRightAndTheTableFillingTheRest) {
+  SelectRoute->size(1000, 640);
+  Fl::flush();
+  EXPECT_EQ(SelectRoute->MapPB->x(), 800);
+  EXPECT_EQ(SelectRoute->MapPB->w(), 200);
+  EXPECT_EQ(SelectRoute->MapPB->h(), 200);
+  EXPECT_EQ(SelectRoute->btClose->x(), 800);
+  EXPECT_EQ(SelectRoute->btClose->y(), 453);
+  EXPECT_EQ(SelectRoute->btClose->w(), 200);
+  EXPECT_EQ(SelectRoute->btClose->h(), 24);
+  EXPECT_EQ(SelectRoute->cbMouseControls->w(), 197);
+  EXPECT_EQ(SelectRoute->RouteTable->w(), 800);
+  EXPECT_EQ(SelectRoute->RouteTable->h(), 640);
+  // The limits reach the window manager as the window's size hints.
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(fl_display, fl_xid(SelectRoute), &hints, &supplied), 0);
+  ASSERT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, TableWidth + 200);
+  EXPECT_EQ(hints.min_height, 500);
+  EXPECT_GE(SelectRoute->RouteTable->w(), TableWidth - 4);
+}
+
+TEST_F(Windows, HelpAndAboutAndClose) {
+  SelectRoute->Help->do_callback();
+  EXPECT_TRUE(HelpRead);
+  ASSERT_EQ(Modals.size(), 1u);
+  EXPECT_EQ(Modals[0], HelpGame);
+  SelectRoute->btAuthor->do_callback();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], AboutText());
+  // While a run-ahead runs, closing only asks it to stop.
+  PreRunActive = true;
+  StopRequested = false;
+  SelectRoute->btClose->do_callback();
+  EXPECT_TRUE(StopRequested);
+  EXPECT_TRUE(SelectRoute->shown());
+  PreRunActive = false;
+  SelectRoute->btClose->do_callback();
+  EXPECT_FALSE(SelectRoute->shown());
+}
+
+TEST_F(Windows, StartsRefuseUntilAMapIsLoaded) {
+  OnModal = [](Fl_Window& window) {
+    if (&window == SelectMap) SelectMap->btCancelClick();
+  };
+  SelectRoute->Start->do_callback();
+  ASSERT_FALSE(Messages.empty());
+  EXPECT_EQ(Messages[0], FromUtf8("Сначала выберите карту!"));
+  ASSERT_EQ(Modals.size(), 1u);
+  EXPECT_EQ(Modals[0], SelectMap);  // then the chooser opens
+}
+
+TEST_F(Windows, ChoosingTheSampleCityFillsTheTableAndTheMinimap) {
+  LoadSampleCity();
+  EXPECT_EQ(platform::GetLabel(*SelectRoute), FromUtf8("Трамвай"));
+  EXPECT_EQ(Map->FileName, FromUtf8("Город\\город.tr"));
+  EXPECT_EQ(MapFolder, FromUtf8("Город"));
+  EXPECT_EQ(ChosenMapName, FromUtf8("Город\\город.tr"));
+  EXPECT_EQ(ModelErrors, "");
+  EXPECT_EQ(RouteTable.RowCount(), 4);
+  EXPECT_EQ(SelectRoute->RouteTable->rows(), 3);
+  EXPECT_EQ(SelectRoute->RouteTable->row_selected(0), 1);
+  EXPECT_FALSE(NoTrams);
+  EXPECT_TRUE(Messages.empty());
+  // The minimap shows the whole map: black ground, the selected route's track in red.
+  for (int k = 0; k < 20; ++k) Fl::wait(0.02);  // the window is mapped and exposed
+  SelectRoute->make_current();
+  const int x0 = SelectRoute->MapPB->x(), y0 = SelectRoute->MapPB->y();
+  std::vector<unsigned char> rgb(200 * 200 * 3);
+  fl_read_image(rgb.data(), x0, y0, 200, 200);
+  int black = 0, red = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    black += rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+    red += rgb[i] == 255 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+  }
+  EXPECT_GT(black, 200 * 200 * 9 / 10);
+  EXPECT_GT(red, 40);
+
+  // The arrow keys move the selection, as clicks do.
+  SelectRoute->RouteTable->take_focus();
+  Fl::e_keysym = FL_Down;
+  Fl::e_state = 0;
+  Fl::e_text = const_cast<char*>("");
+  Fl::e_length = 0;
+  Fl::handle(FL_KEYDOWN, SelectRoute);
+  EXPECT_EQ(SelectedRow, 2);
+  EXPECT_EQ(SelectRoute->RouteTable->row_selected(1), 1);
+  Fl::e_keysym = FL_Up;
+  Fl::handle(FL_KEYDOWN, SelectRoute);
+  EXPECT_EQ(SelectedRow, 1);
+
+  // A click on the second row selects route 2; the header "Длина (м)" sorts.
+  SelectRoute->RouteTableSelectCell(1, 2);
+  EXPECT_EQ(SelectedRow, 2);
+  EXPECT_EQ(SelectedDigit, 1);
+  const auto& w = SelectRoute->RouteTable->ColumnWidths();
+  int32_t x = 0;
+  for (int c = 0; c < 2; ++c) x += w[c];
+  SelectRoute->RouteTableMouseDown(x + 3, 5);  // "Длина (м)": the longest route first
+  EXPECT_EQ(SortColumn, 2);
+  EXPECT_EQ(RouteTable.Cell(0, 1).substr(0, 1), "2");
+  EXPECT_EQ(RouteTable.Cell(0, SelectedRow).substr(0, 1), "2");
+  EXPECT_EQ(SelectRoute->RouteTable->row_selected(SelectedRow - 1), 1);
+  SelectRoute->RouteTableMouseDown(x + 3, 20);  // below the header: no sort
+  EXPECT_EQ(SortColumn, 2);
+
+  // At exit the window stores the selected route's name and the two check boxes.
+  SelectRoute->cbElectroLeft->value(0);
+  SelectRoute->cbMouseControls->value(1);
+  const std::string selected = RouteTable.Cell(0, SelectedRow);
+  delete SelectRoute;
+  SelectRoute = nullptr;
+  EXPECT_EQ(LastRouteName, selected);
+  EXPECT_FALSE(ElectroLeftSetting);
+  EXPECT_TRUE(MouseControlSetting);
+}
+
+TEST_F(Windows, ModelErrorsBlockTheStartsInTheErrorWindow) {
+  std::filesystem::remove(Folder.Path() + "/Город/Environment/lira.md");
+  LoadSampleCity();
+  ASSERT_NE(ModelErrors, "");
+  ASSERT_FALSE(Modals.empty());
+  EXPECT_EQ(Modals.back(), fError);  // shown once after the models loaded
+  Modals.clear();
+  SelectRoute->StartGame->do_callback();
+  ASSERT_EQ(Modals.size(), 1u);
+  EXPECT_EQ(Modals[0], fError);
+  EXPECT_EQ(fError->ErrorText->Text(), ModelErrors);
+}
+
+TEST_F(Windows, TheChooserPreviewsOnlyWhatLoadsAndHandsItOver) {
+  SelectMap->FormShow();
+  // Nothing remembered: nothing selected, an empty preview, OK disabled.
+  EXPECT_EQ(SelectMap->SelectedEntry(), "");
+  EXPECT_EQ(SelectMap->PreviewMap->FileName, FromUtf8("Новая"));
+  EXPECT_FALSE(SelectMap->btOK->active());
+  EXPECT_EQ(SelectMap->MapNames->size(), 2);
+  // A good map, then a broken one: the broken one blanks the preview and OK does nothing.
+  ASSERT_TRUE(SelectMap->SelectEntry(FromUtf8("Город\\город.tr")));
+  SelectMap->MapNamesClick();
+  EXPECT_TRUE(SelectMap->PreviewLoaded);
+  EXPECT_NE(SelectMap->MiniMap->GetBitmap(), nullptr);
+  EXPECT_TRUE(SelectMap->btOK->active());
+  ASSERT_TRUE(SelectMap->SelectEntry("Broken\\bad.tr"));
+  SelectMap->MapNamesClick();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], FromUtf8("Не удаётся прочитать карту Broken\\bad.tr"));
+  EXPECT_FALSE(SelectMap->PreviewLoaded);
+  EXPECT_EQ(SelectMap->MiniMap->GetBitmap(), nullptr);
+  EXPECT_FALSE(SelectMap->btOK->active());
+  TMap* before = Map;
+  SelectMap->btOKClick();
+  EXPECT_EQ(Map, before);
+  EXPECT_FALSE(SelectMap->Accepted);
+  // Back to the good map: OK hands the preview over as the current map.
+  ASSERT_TRUE(SelectMap->SelectEntry(FromUtf8("Город\\город.tr")));
+  SelectMap->MapNamesClick();
+  TMap* preview = SelectMap->PreviewMap;
+  SelectMap->btOKClick();
+  EXPECT_TRUE(SelectMap->Accepted);
+  EXPECT_EQ(Map, preview);
+  EXPECT_EQ(SelectMap->PreviewMap, nullptr);
+  EXPECT_EQ(ChosenMapName, FromUtf8("Город\\город.tr"));
+  EXPECT_GT(Map->RailCount, 100);
+}
+
+TEST_F(Windows, TheChooserKeepsItsListWideAndItsPreviewSquare) {
+  SelectMap->FormShow();
+  SelectMap->size(300, 400);
+  EXPECT_EQ(SelectMap->w(), 580);
+  EXPECT_EQ(SelectMap->h(), 400);
+  EXPECT_EQ(SelectMap->MiniMap->w(), 380);
+  EXPECT_EQ(SelectMap->MiniMap->h(), 380);
+  EXPECT_EQ(SelectMap->MapNames->w(), 200);
+  EXPECT_EQ(SelectMap->btOK->y(), 380);
+  EXPECT_EQ(SelectMap->btOK->w() + SelectMap->btCancel->w(), 380);
+  EXPECT_EQ(SelectMap->PreviewMap->ViewWidth, 380);
+  SelectMap->size(900, 100);
+  EXPECT_EQ(SelectMap->h(), 220);
+  SelectMap->FormHide();
+}
+
+TEST_F(Windows, CancellingTheChooserChangesNothing) {
+  MapFolder = "Before";
+  TMap* before = Map;
+  OnModal = [](Fl_Window& window) {
+    ASSERT_TRUE(SelectMap->SelectEntry("Broken\\bad.tr"));  // a failed preview clears the map folder
+    SelectMap->MapNamesClick();
+    window.do_callback();  // the close box
+  };
+  SelectRoute->SelectMap->do_callback();
+  EXPECT_EQ(Map, before);
+  EXPECT_EQ(MapFolder, "Before");
+  EXPECT_EQ(SelectMap->PreviewMap, nullptr);
+  EXPECT_EQ(RouteTable.RowCount(), 2);
+}
+
+TEST_F(Windows, TheRememberedMapIsPreselectedAndItsRouteReselected) {
+  delete SelectMap;  // stores the chooser's (empty) choice
+  LastMapName = FromUtf8("Город\\город.tr");
+  LastRouteName = "3  !";
+  SelectMap = new TSelectMap;  // takes the remembered map at creation
+  OnModal = [](Fl_Window& window) {
+    if (&window != SelectMap) return;
+    EXPECT_EQ(SelectMap->SelectedEntry(), FromUtf8("Город\\город.tr"));
+    EXPECT_TRUE(SelectMap->PreviewLoaded);
+    SelectMap->btOKClick();
+  };
+  SelectRoute->SelectMapClick();
+  EXPECT_EQ(RouteTable.Cell(0, SelectedRow), "3  !");
+  EXPECT_EQ(SelectedDigit, 2);
+  delete SelectMap;
+  SelectMap = nullptr;
+  EXPECT_EQ(LastMapName, FromUtf8("Город\\город.tr"));
+}
+
+TEST_F(Windows, TheErrorWindowShowsLinesWithoutWrapping) {
+  fError->ShowError(FromUtf8("Первая строка\r\nвторая") + std::string(300, 'x'));
+  ASSERT_EQ(Modals.size(), 1u);
+  EXPECT_EQ(Modals[0], fError);
+  EXPECT_EQ(platform::GetLabel(*fError), FromUtf8("Ошибка!"));
+  EXPECT_EQ(fError->ErrorText->Buffer().count_lines(0, fError->ErrorText->Buffer().length()), 1);
+  fError->show();
+  Fl::flush();
+  EXPECT_EQ(fError->ErrorText->count_lines(0, fError->ErrorText->buffer()->length(), true), 1);
+  fError->hide();
+  fError->ShowError("");
+  EXPECT_EQ(fError->ErrorText->Text(), "");
+}
+
+TEST_F(Windows, TheHelpWindowShowsTheShippedText) {
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(HelpFilePath(), text));
+  EXPECT_TRUE(HelpGame->TextLoaded);
+  EXPECT_EQ(HelpGame->Memo->Text(), text);
+  EXPECT_EQ(platform::GetLabel(*HelpGame), FromUtf8("Помощь"));
+  HelpGame->ShowHelp();
+  EXPECT_TRUE(Messages.empty());
+  // The memo follows the window.
+  HelpGame->size(500, 600);
+  EXPECT_EQ(HelpGame->Memo->w(), 500);
+  EXPECT_EQ(HelpGame->Memo->h(), 600);
+}
+
+TEST_F(Windows, AMissingHelpTextIsReportedOnceAndLeavesAnEmptyWindow) {
+  std::filesystem::remove(Folder.Path() + "/Help/HelpGame.txt");
+  delete HelpGame;
+  HelpGame = new THelpGame;
+  EXPECT_TRUE(Messages.empty());  // nothing at start
+  SelectRoute->HelpClick();
+  SelectRoute->HelpClick();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find(HelpFilePath()), std::string::npos);
+  EXPECT_EQ(Modals.size(), 2u);
+  EXPECT_EQ(HelpGame->Memo->Text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the toolkit layer
+
+TEST(Toolkit, ATimerTicksUntilStopped) {
+  platform::TTimer timer;
+  int ticks = 0;
+  timer.Start(5, [&] {
+    if (++ticks == 3) timer.Stop();
+  });
+  EXPECT_TRUE(timer.Running());
+  for (int k = 0; k < 200 && timer.Running(); ++k) Fl::wait(0.01);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(timer.Running());
+  for (int k = 0; k < 5; ++k) Fl::wait(0.01);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(Toolkit, AModalWindowRunsUntilHidden) {
+  Fl_Window window(100, 100);
+  window.end();
+  Fl::add_timeout(0.05, [](void* w) { static_cast<Fl_Window*>(w)->hide(); }, &window);
+  platform::ShowModal(window);
+  EXPECT_FALSE(window.shown());
+  EXPECT_EQ(Fl::modal(), nullptr);
+}
+
+TEST(Toolkit, LabelsAreUtf8CopiesOfCp1251Texts) {
+  Fl_Window window(100, 100);
+  const std::string text = FromUtf8("Выбрать карту... (&O) 100%");
+  platform::SetLabel(window, text);
+  EXPECT_STREQ(window.label(), "Выбрать карту... (&O) 100%");
+  EXPECT_EQ(platform::GetLabel(window), text);
+}
+
+}  // namespace
