@@ -426,6 +426,7 @@ void CmdHelp() {
 }
 
 bool HelpLoaded() { return Help != nullptr; }
+THandle HelpWindowHandle() { return Help ? Help->Window.Handle : nullptr; }
 
 bool LoadHelp(const std::string& text) {
   Help = std::make_unique<THelpWindow>();

@@ -51,5 +51,6 @@ void RepaintProjections();
 // The help window (built from the help text at start; absent without it).
 bool LoadHelp(const std::string& text);
 bool HelpLoaded();
+editor::THandle HelpWindowHandle();
 
 }  // namespace vitral

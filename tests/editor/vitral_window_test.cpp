@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <array>
 #include <cstring>
@@ -22,6 +23,10 @@
 // The toolkit last: its X11 headers define names (None) that gtest and the model headers use.
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
@@ -195,6 +200,94 @@ TEST_F(VitralWindow, ClosingAChangedTextAsks) {
   WindowOf(W.Main)->resize(WindowOf(W.Main)->x(), WindowOf(W.Main)->y(), 300, 200);
   Settle();
   EXPECT_GE(WindowOf(W.Main)->w(), 800);
+}
+
+TEST_F(VitralWindow, FindCommentsAndReverse) {
+  Start("c.md", U("end\r\nend\r\nc 1 2 3 / красный\r\nq a b\r\nl a b /линия\r\n"));
+  TColorEdit* edit = ColorEditOf(W.Editor.Handle);
+  edit->SetSel(0, 3);
+  Key('f', FL_ALT);
+  ASSERT_EQ(TopWindow(), W.Find.Handle);
+  auto* list = static_cast<Fl_Hold_Browser*>(static_cast<Fl_Widget*>(W.FindList.Handle));
+  ASSERT_EQ(list->size(), 2);
+  EXPECT_STREQ(list->text(1), "/ красный");
+  // "Отмена" only closes.
+  static_cast<Fl_Button*>(static_cast<Fl_Widget*>(W.FindCancel.Handle))->do_callback();
+  Settle();
+  EXPECT_EQ(ModalDepth(), 1);
+  EXPECT_EQ(edit->GetSelection(), "end");
+  // A double click on the second entry selects that comment.
+  Key('f', FL_ALT);
+  list->value(2);
+  Fl::e_clicks = 1;
+  list->do_callback();
+  Fl::e_clicks = 0;
+  Settle();
+  EXPECT_EQ(ModalDepth(), 1);
+  EXPECT_EQ(platform::ToUtf8(edit->GetSelection()), "/линия");
+  // Alt+E reverses the selected words; two undo steps give the text back.
+  const std::string before = edit->GetText();
+  edit->SetSel(12, 17);  // "1 2 3"
+  Key('e', FL_ALT);
+  EXPECT_EQ(edit->GetText().substr(10, 9), "c 3 2 1 /");
+  edit->Undo();
+  edit->Undo();
+  EXPECT_EQ(edit->GetText(), before);
+}
+
+TEST_F(VitralWindow, CodeAndValuesWindows) {
+  Start("box.md", Box);
+  Key('b', FL_ALT);
+  ASSERT_EQ(TopWindow(), W.CodeWindow.Handle);
+  auto* sections = static_cast<Fl_Choice*>(static_cast<Fl_Widget*>(W.CodeSections.Handle));
+  EXPECT_GE(sections->size(), 2);  // one section and the end of the menu
+  EXPECT_STREQ(sections->text(0), "0 box");
+  EXPECT_NE(GetWindowTextStr(W.CodeText.Handle).find("RunChilds"), std::string::npos);
+  Key(FL_Escape);
+  EXPECT_EQ(ModalDepth(), 1);
+  TColorEdit* edit = ColorEditOf(W.Editor.Handle);
+  edit->SetSel(0, 5);
+  Key('u', FL_ALT);
+  ASSERT_EQ(TopWindow(), W.ErrorsWindow.Handle);
+  EXPECT_STREQ(WindowOf(W.ErrorsWindow)->label(), "Значения");
+  EXPECT_NE(platform::ToUtf8(GetWindowTextStr(W.ErrorsText.Handle)).find("Числа"), std::string::npos);
+  Key(FL_Escape);
+  EXPECT_EQ(ModalDepth(), 1);
+  EXPECT_EQ(edit->GetSelection(), "Width") << "no error to select: the selection stays";
+}
+
+TEST_F(VitralWindow, HelpMenuOfTopics) {
+  setenv("KANDOR_PROGRAM_FOLDER", KANDOR_DATA_FOLDER, 1);
+  Start("box.md", Box);
+  unsetenv("KANDOR_PROGRAM_FOLDER");
+  ASSERT_TRUE(vitral::HelpLoaded());
+  Key(FL_F + 1);
+  ASSERT_EQ(TopWindow(), vitral::HelpWindowHandle());
+  auto* help = static_cast<Fl_Window*>(static_cast<Fl_Widget*>(vitral::HelpWindowHandle()));
+  EXPECT_STREQ(help->label(), "Инструкция");
+  Fl_Menu_Bar* bar = nullptr;
+  for (int i = 0; i < help->children() && !bar; ++i) bar = dynamic_cast<Fl_Menu_Bar*>(help->child(i));
+  ASSERT_NE(bar, nullptr);
+  const Fl_Menu_Item* item = bar->find_item("&2. Файлы/&3. Сохранить");
+  ASSERT_NE(item, nullptr);
+  bar->picked(item);
+  Settle();
+  EXPECT_STREQ(help->label(), "Инструкция - Файлы - Сохранить");
+  Fl_Text_Display* text = nullptr;
+  std::function<void(Fl_Group*)> find = [&](Fl_Group* g) {
+    for (int i = 0; i < g->children() && !text; ++i) {
+      if (auto* t = dynamic_cast<Fl_Text_Display*>(g->child(i))) text = t;
+      else if (auto* sub = g->child(i)->as_group()) find(sub);
+    }
+  };
+  find(help);
+  ASSERT_NE(text, nullptr);
+  char* body = text->buffer()->text();
+  EXPECT_EQ(std::string(body).rfind("F2 - сохранить текст", 0), 0u) << body;
+  free(body);
+  SendToWindow(vitral::HelpWindowHandle(), WM_CLOSE, 0, 0);
+  Settle();
+  EXPECT_EQ(ModalDepth(), 1);
 }
 
 int main(int argc, char** argv) {
