@@ -315,9 +315,9 @@ void CmdCodeOk() {
 
 // ---------------------------------------------------------------- file dialog
 
-bool ChooseFile(std::string& name, int mode, const std::string& folder, const std::string& title) {
+bool ChooseFile(std::string& name, int, const std::string& folder, const std::string& title) {
   Fl_File_Chooser chooser(folder.c_str(), platform::ToUtf8(U("Файлы *.") + FileExtension + " (*." + FileExtension + ")").c_str(),
-                          mode == 0 ? Fl_File_Chooser::SINGLE : Fl_File_Chooser::CREATE,
+                          Fl_File_Chooser::CREATE,  // neither dialog requires the file to exist
                           platform::ToUtf8(title).c_str());
   chooser.show();
   while (chooser.shown()) Fl::wait();
