@@ -316,9 +316,12 @@ void CmdCodeOk() {
 // ---------------------------------------------------------------- file dialog
 
 bool ChooseFile(std::string& name, int, const std::string& folder, const std::string& title) {
-  Fl_File_Chooser chooser(folder.c_str(), platform::ToUtf8(U("Файлы *.") + FileExtension + " (*." + FileExtension + ")").c_str(),
+  // The chooser keeps the pointers it is given: the texts live as long as it does.
+  const std::string filter = platform::ToUtf8(U("Файлы *.") + FileExtension + " (*." + FileExtension + ")");
+  const std::string caption = platform::ToUtf8(title);
+  Fl_File_Chooser chooser(folder.c_str(), filter.c_str(),
                           Fl_File_Chooser::CREATE,  // neither dialog requires the file to exist
-                          platform::ToUtf8(title).c_str());
+                          caption.c_str());
   chooser.show();
   while (chooser.shown()) Fl::wait();
   if (!chooser.value() || !*chooser.value()) return false;
