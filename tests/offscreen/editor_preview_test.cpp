@@ -169,6 +169,20 @@ TEST_F(EditorPictures, DepthClearedEveryPaint) {
   EXPECT_EQ(Classify(view.Pixel(130, 70)), Ground);
 }
 
+// "2ст.вид." turns face culling off: the back of the lamp's quad shows from behind.
+TEST_F(EditorPictures, TwoSidedShowsTheBackOfFaces) {
+  Check(PreviewModel);
+  CameraAngle = 180;  // from behind: the quads at x 0..2 now show at x -2..0
+  TPreviewControls oneSided, twoSided;
+  twoSided.TwoSided = true;
+  Paint(oneSided);
+  EXPECT_TRUE(CullFaces);
+  EXPECT_EQ(At(-1, 3), Sky);
+  Paint(twoSided);
+  EXPECT_FALSE(CullFaces);
+  EXPECT_NE(At(-1, 3), Sky);
+}
+
 TEST_F(EditorPictures, SixProjections) {
   TOffscreenGl big(960, 680);
   ASSERT_TRUE(big.Ok());
