@@ -290,6 +290,20 @@ TEST_F(VitralWindow, HelpMenuOfTopics) {
   EXPECT_EQ(ModalDepth(), 1);
 }
 
+// A model that calls itself without end: the fault posted while it draws is shown after the frame,
+// once for the model however often it is drawn.
+TEST_F(VitralWindow, DrawingFaultShownAfterTheFrame) {
+  setenv("KANDOR_PROGRAM_FOLDER", KANDOR_DRAW_FIXTURES, 1);
+  Start("calls.md", "end\r\nend\r\nshow deep\r\n");
+  unsetenv("KANDOR_PROGRAM_FOLDER");
+  Key(FL_F + 9);
+  Key('a', FL_ALT);  // and once more turned
+  Settle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Превышение допустимой глубины вызова модели!", 0), 0u) << boxes[0];
+  EXPECT_EQ(ModalDepth(), 1);
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ModelsStartUp();
