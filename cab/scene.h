@@ -17,6 +17,7 @@ struct TSceneView {
   bool WideScreen = false;
   double TrackVisibility = 1000, TreeVisibility = 1000, ObjectVisibility = 1000, FarVisibility = 4000;
   TTrum* EnvironmentTram = nullptr;              // the current tram while scenery models draw
+  int WindowHeight = 768;                        // pixels: the line width of labels and far models
   std::function<void()> RunSimulationClock;     // may run game ticks in the middle of the walk
 };
 

@@ -113,7 +113,9 @@ TMapDescription MakeSampleCity() {
   map.Types = {{TramType, platform::FromUtf8("КТ-30")},
                {KioskModel, platform::FromUtf8("киоск")},
                {BenchModel, platform::FromUtf8("скамья")},
-               {LampModel, platform::FromUtf8("фонарь")}};
+               {LampModel, platform::FromUtf8("фонарь")},
+               {PoleModel, platform::FromUtf8("опора")},
+               {ShelterModel, platform::FromUtf8("навес")}};
   TCityBuilder b(map);
 
   // The loop: 3 km by 2 km round the city centre, laid anticlockwise from its south-west corner.
@@ -195,6 +197,46 @@ TMapDescription MakeSampleCity() {
   b.Object(origin + TVec{3118, 950}, TVec{0, 3}, BenchModel);
   b.Object(origin + TVec{1300, 2092}, TVec{-4, 0}, KioskModel);
   for (int32_t k = 0; k < 8; ++k) b.Object(origin + TVec{300 + 300 * k, -8}, TVec{0, 1}, LampModel);
+
+  // What the cab view shows beside the bottom side, east of the market: a small loop of its own
+  // (no route runs it) whose 10 m corner cuts are slow enough for speed signs, with a raised
+  // stretch that ramps up from the ground and down again; a lawn inside it; a tower, a house and
+  // fences between them; a signal post at a joint of the main line; a pole line along the main
+  // line and a shelter at the first stop.
+  {
+    const TVec a = origin + TVec{2100, 150};
+    b.Track(a + TVec{10, 0}, a + TVec{60, 0});
+    b.Add(kindRaisedTrack, a + TVec{60, 0}, a + TVec{300, 0}, TrackClass, 1);   // ramps up at its start
+    b.Add(kindRaisedTrack, a + TVec{300, 0}, a + TVec{540, 0}, TrackClass, 2);  // and down at its end
+    b.Track(a + TVec{540, 0}, a + TVec{590, 0});
+    b.Track(a + TVec{590, 0}, a + TVec{600, 10});
+    b.Track(a + TVec{600, 10}, a + TVec{600, 290});
+    b.Track(a + TVec{600, 290}, a + TVec{590, 300});
+    b.Track(a + TVec{590, 300}, a + TVec{10, 300});
+    b.Track(a + TVec{10, 300}, a + TVec{0, 290});
+    b.Track(a + TVec{0, 290}, a + TVec{0, 10});
+    b.Track(a + TVec{0, 10}, a + TVec{10, 0});
+    // The lawn: a ground line and its partner give the two sides of a filled area.
+    const int32_t lawn = b.Add(0, a + TVec{30, 60}, a + TVec{570, 60}, 70, 140);
+    map.Rails[lawn].Load = 50;
+    b.Add(10, a + TVec{30, 240}, a + TVec{570, 240});
+    // A tower of 50 m and a house north of the main line, a fence from wall to wall between them
+    // and one that ends free.
+    const TVec tower = origin + TVec{2000, -150};
+    b.Building(tower, 30, 30, kindArea2, 170, 180, 200);
+    for (int k = 1; k <= 4; ++k) map.Rails[map.Rails.size() - k].KindFlags |= railAdvance;  // the tall kind
+    const TVec house = origin + TVec{1900, -100};
+    b.Building(house, 40, 30, kindArea1, 200, 170, 140);
+    const int32_t fence = b.Add(kindCappedLine, house + TVec{40, 30}, tower + TVec{0, 30}, 90, 70);
+    map.Rails[fence].Load = 40;
+    b.Add(kindCappedLine, house + TVec{40, 0}, house + TVec{70, -20}, 90, 70);
+    // A signal post 3 m beside the main line's joint at the start of the market's approach.
+    const TVec joint = origin + TVec{40 + 50 * 38, 0};
+    b.Add(kindLinkedRail, joint + TVec{-10, -3}, joint);
+    // Contact-wire poles 4 m north of the bottom side, and a shelter at the square's stop.
+    b.Add(kindObject, origin + TVec{100, -4}, origin + TVec{2600, -4}, 0, 0, PoleModel);
+    b.Object(origin + TVec{555, -6}, TVec{4, 0}, ShelterModel);
+  }
 
   // Route 1: round the loop on the main line. Route 2: through the bypass and into the terminus.
   // Route 3: an express on the main line.

@@ -15,6 +15,8 @@ constexpr int32_t TramType = 0;          // "КТ-30", an articulated tram with 
 constexpr int32_t KioskModel = 1;        // "киоск"
 constexpr int32_t BenchModel = 2;        // "скамья"
 constexpr int32_t LampModel = 3;         // "фонарь"
+constexpr int32_t PoleModel = 4;         // "опора", a contact-wire pole, one every 50 m of its line
+constexpr int32_t ShelterModel = 5;      // "навес", a stop shelter
 
 testing_support::TMapDescription MakeSampleCity();
 
