@@ -94,17 +94,7 @@ class TGlView : public Fl_Gl_Window {
 
 Fl_Widget* MakeGlView(int x, int y, int w, int h, uint32_t) { return new TGlView(x, y, w, h); }
 
-// A window's title; on a shown window only the window's own copy_label reaches the X server.
-void SetTitle(THandle window, const std::string& text1251) {
-  if (auto* w = static_cast<Fl_Window*>(static_cast<Fl_Widget*>(window))) w->copy_label(platform::ToUtf8(text1251).c_str());
-}
-
-// A top-level window must not land inside the group that the last control left open.
-void CreateTopWindow(WindowRecord& record, const std::string& caption, THandle owner, uint32_t style) {
-  Fl_Group::current(nullptr);
-  CreateMainWindow(record, caption, owner, style);
-  Fl_Group::current(nullptr);
-}
+void SetTitle(THandle window, const std::string& text1251) { SetWindowTextStr(window, text1251); }
 
 TGlView* GlViewOf(const WindowRecord& r) { return dynamic_cast<TGlView*>(WidgetOf(r.Handle)); }
 
@@ -436,7 +426,7 @@ bool LoadHelp(const std::string& text) {
   Help->Root = ParseHelpText(text);
   const TWindowProc saved = ClassWindowProc;
   ClassWindowProc = HelpWndProc;
-  CreateTopWindow(Help->Window, HelpRootTitle(), W.Main.Handle, SecondaryStyle);
+  CreateMainWindow(Help->Window, HelpRootTitle(), W.Main.Handle, SecondaryStyle);
   ClassWindowProc = saved;
   CreateMenuBar(Help->MenuBar, Help->Window.Handle);
   AddHelpMenu(*Help->Root, Help->MenuBar.Handle);
@@ -508,7 +498,7 @@ bool CreateVitral(const std::vector<std::string>& args) {
 
   SetControlFont("Courier New", 13);
   ClassWindowProc = EditorWndProc;
-  CreateTopWindow(W.Main, "Vitral", nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+  CreateMainWindow(W.Main, "Vitral", nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
   if (!W.Main.Handle) return false;
   SetClientSize(W.Main.Handle, 800, 400);
   CreateControl(W.Editor, "ColorEdit", "", 0, 0, 200, 200, W.Main.Handle,
@@ -587,13 +577,13 @@ bool CreateVitral(const std::vector<std::string>& args) {
       ctrl, 'B', W.CodeBv.Id,   alt, 'P', W.Projections.Id, alt, 'U', W.Values.Id, plain, VK_F1, W.Help.Id,
   });
 
-  CreateTopWindow(W.Find, U("Найти комментарий"), m, SecondaryStyle);
+  CreateMainWindow(W.Find, U("Найти комментарий"), m, SecondaryStyle);
   CreateControl(W.FindList, "ListBox", "", 0, 0, 0, 0, W.Find.Handle,
                 WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, false, nullptr);
   CreateControl(W.FindSelect, "Button", U("Выбрать"), 0, 0, 0, 0, W.Find.Handle, BS_PUSHBUTTON, false, CmdFindSelect);
   CreateControl(W.FindCancel, "Button", U("Отмена"), 0, 0, 0, 0, W.Find.Handle, BS_PUSHBUTTON, false, CmdFindCancel);
 
-  CreateTopWindow(W.ProjectionsWindow, U("Проекции, 40 пикселей = 1 метр"), m, SecondaryStyle);
+  CreateMainWindow(W.ProjectionsWindow, U("Проекции, 40 пикселей = 1 метр"), m, SecondaryStyle);
   CreateControl(W.ProjectionsView, "VitralGL", "", 0, 0, 0, 0, W.ProjectionsWindow.Handle, 0, false, nullptr);
   if (TGlView* v = GlViewOf(W.ProjectionsView)) v->Paint = PaintProjectionsView;
   {
@@ -605,11 +595,11 @@ bool CreateVitral(const std::vector<std::string>& args) {
   }
 
   SetControlFont("Courier New", 13);
-  CreateTopWindow(W.ErrorsWindow, U("Ошибки модели"), m, SecondaryStyle);
+  CreateMainWindow(W.ErrorsWindow, U("Ошибки модели"), m, SecondaryStyle);
   CreateControl(W.ErrorsText, "Edit", "", 0, 0, 0, 0, W.ErrorsWindow.Handle, TextBoxStyle, false, nullptr);
   CreateControl(W.ErrorsOk, "Button", U("Понял"), 0, 0, 0, 0, W.ErrorsWindow.Handle, BS_PUSHBUTTON, false, CmdErrorsOk);
   W.ErrorsWindow.Data1 = MakeAccelTable({FVIRTKEY, VK_ESCAPE, W.ErrorsOk.Id});
-  CreateTopWindow(W.CodeWindow, U("Код модели"), m, SecondaryStyle);
+  CreateMainWindow(W.CodeWindow, U("Код модели"), m, SecondaryStyle);
   CreateControl(W.CodeSections, "ComboBox", "", 0, 0, 0, 0, W.CodeWindow.Handle,
                 CBS_DROPDOWNLIST | CBS_DISABLENOSCROLL | WS_VSCROLL, true, ShowCodeSection);
   CreateControl(W.CodeText, "Edit", "", 0, 0, 0, 0, W.CodeWindow.Handle, TextBoxStyle, false, nullptr);

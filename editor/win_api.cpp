@@ -368,9 +368,12 @@ void CreateControl(WindowRecord& record, const std::string& className, const std
   auto factory = g.Factories.find(Lower(className));
   TLayerWindow* window = LayerWindow(parent);
   if (factory == g.Factories.end() || window == nullptr) return;
+  // Fl_Group::end() leaves the window itself open: restore what was current, so the next top-level
+  // window does not land inside this one.
+  Fl_Group* const before = Fl_Group::current();
   window->Client->begin();
   Fl_Widget* w = factory->second(x, y + window->ClientTop(), width, height, style);
-  window->Client->end();
+  Fl_Group::current(before);
   if (w == nullptr) return;
   if (style & WS_BORDER) w->box(FL_DOWN_BOX);
   record.Handle = w;
@@ -443,6 +446,8 @@ void SetWindowTextStr(THandle window, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
       if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
     display->buffer()->text(platform::ToUtf8(lf).c_str());
+  } else if (auto* top = dynamic_cast<Fl_Window*>(w)) {
+    top->copy_label(platform::ToUtf8(text).c_str());  // the window's own: it also retitles a shown window
   } else if (dynamic_cast<Fl_Browser_*>(w) == nullptr && dynamic_cast<Fl_Menu_*>(w) == nullptr) {
     w->copy_label(platform::ToUtf8(text).c_str());
   }
@@ -480,9 +485,10 @@ void CreateMenuBar(WindowRecord& record, THandle handle) {
   const int id = TakeId();
   if (id < 0 || window == nullptr) return;
   if (window->Menu == nullptr) {
+    Fl_Group* const before = Fl_Group::current();
     window->begin();
     window->Menu = new Fl_Menu_Bar(0, 0, window->w(), kMenuBarHeight);
-    window->end();
+    Fl_Group::current(before);
     window->Menu->textfont(Layer().Font.Font);
     window->Menu->textsize(Layer().Font.Size);
     window->size(window->w(), window->h() + kMenuBarHeight);
