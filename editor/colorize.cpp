@@ -6,7 +6,6 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // The style of a word at its first character; false: the word is of no class.
@@ -29,27 +28,6 @@ bool WordStyle(std::string_view word, uint32_t& colour, bool& bold) {
 }
 
 }  // namespace
-
-bool IsModelNumber(std::string_view s) {
-  size_t i = 0;
-  const size_t n = s.size();
-  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < n && IsDigit(s[i])) ++i, ++digits;
-  if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t e = 0;
-    while (i < n && IsDigit(s[i])) ++i, ++e;
-    if (e == 0) return false;
-  }
-  return i == n;
-}
 
 void ColorizeModelText(std::string_view line, int column, uint32_t& colour, bool& bold, bool& italic) {
   if (column < 1 || static_cast<size_t>(column) > line.size()) return;

@@ -36,6 +36,3 @@ struct TCharStyle {
 // The styles of every character of a line, as the control would paint them.
 void ColourLine(std::string_view line, std::vector<TCharStyle>& styles);
 
-// A whole word that the model compiler reads as a number ('.' as the decimal point, an optional
-// exponent).
-bool IsModelNumber(std::string_view word);

@@ -50,6 +50,9 @@ constexpr std::array<unsigned char, 128> kUpperHigh = [] {
   return t;
 }();
 
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -62,8 +65,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 std::string ToUtf8(std::string_view cp1251) {
   std::string out;
