@@ -124,7 +124,7 @@ BENCHMARK(BM_DrawViewWholeMap)->Arg(200)->Arg(600)->ArgName("size")->Unit(benchm
 
 // range(0): 0 the densest 600 x 600 window, 1 a full-screen 1920 x 1080 window there, 2 the city
 // zoomed out (600 x 600, about 20,000 rails in view); range(1): trams drawn over it (0 or 1,024;
-// in the zoomed-out city they fall outside the view).
+// over the zoomed-out city they keep their own places, a hundred or so of them in view).
 static void BM_DrawAll(benchmark::State& state) {
   TMap* map = &City().M();
   TWindow w = DensestWindow(*map);

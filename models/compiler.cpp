@@ -129,24 +129,8 @@ bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // Decimal with '.' as the point and an optional exponent; the whole token must be the number.
 bool ParseReal(std::string_view s, double& value) {
-  size_t i = 0;
+  if (!IsModelNumber(s)) return false;
   const size_t n = s.size();
-  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < n && IsDigit(s[i])) ++i, ++digits;
-  if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t e = 0;
-    while (i < n && IsDigit(s[i])) ++i, ++e;
-    if (e == 0) return false;
-  }
-  if (i != n) return false;
   const char* first = s.data() + (s[0] == '+' ? 1 : 0);
   return std::from_chars(first, s.data() + n, value).ec == std::errc();  // '.' whatever the locale
 }
@@ -1137,4 +1121,25 @@ void ModelsShutDown() {
   Characteristics.Free();
   EnvironmentNames.Free();
   ModelErrors.clear();
+}
+
+bool IsModelNumber(std::string_view s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < n && IsDigit(s[i])) ++i, ++digits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t e = 0;
+    while (i < n && IsDigit(s[i])) ++i, ++e;
+    if (e == 0) return false;
+  }
+  return i == n;
 }

@@ -34,6 +34,8 @@ bool LoadModel(const std::string& source, bool isFile, TModel* model, bool asPar
 
 // Route name (digit, optional suffix) -> digit index * 16 + suffix index.
 bool ParseRouteCode(std::string_view text, int32_t& code);
+// A whole word that the compiler reads as a number: decimal with '.' as the point, an optional exponent.
+bool IsModelNumber(std::string_view word);
 
 // The signature with the signatures of model arguments in brackets: "pm(ff)"; "r" for recursion.
 std::string ModelSignature(TModel* model);

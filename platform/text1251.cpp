@@ -50,6 +50,9 @@ constexpr std::array<unsigned char, 128> kUpperHigh = [] {
   return t;
 }();
 
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -62,8 +65,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 std::string ToUtf8(std::string_view cp1251) {
   std::string out;
@@ -106,6 +107,20 @@ std::string FromUtf8(std::string_view utf8) {
     i += extra + 1;
   }
   return out;
+}
+
+char16_t Utf16Of1251(unsigned char c) { return c < 0x80 ? c : kHigh[c - 0x80]; }
+
+unsigned char ByteOf1251(char32_t cp) {
+  // A flat table over the whole 16-bit plane: a paste of megabytes converts one character at a time.
+  static const std::array<unsigned char, 0x10000> table = [] {
+    std::array<unsigned char, 0x10000> t;
+    t.fill('?');
+    for (int c = 0; c < 0x80; ++c) t[c] = static_cast<unsigned char>(c);
+    for (int i = 0; i < 128; ++i) t[kHigh[i]] = static_cast<unsigned char>(0x80 + i);
+    return t;
+  }();
+  return cp < 0x10000 ? table[cp] : '?';
 }
 
 unsigned char UpperCase1251(unsigned char c) {

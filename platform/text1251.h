@@ -9,6 +9,13 @@ namespace platform {
 std::string ToUtf8(std::string_view cp1251);
 // Characters with no cp1251 form become '?'; malformed UTF-8 bytes too.
 std::string FromUtf8(std::string_view utf8);
+// Appends one character of the 16-bit plane as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// One cp1251 byte as its UTF-16 character, and a character back as its byte ('?' when cp1251 has no
+// such character, as the code page's own conversion gives). Both go through the table above.
+char16_t Utf16Of1251(unsigned char c);
+unsigned char ByteOf1251(char32_t cp);
 
 unsigned char UpperCase1251(unsigned char c);
 std::string UpperCase1251(std::string_view cp1251);

@@ -1,5 +1,7 @@
 #include "shell/route_map.h"
 
+#include <FL/Fl.H>
+
 #include "platform/gui/toolkit.h"
 #include "platform/text1251.h"
 #include "world/map.h"
@@ -61,10 +63,26 @@ TRouteMap::TRouteMap() : Fl_Double_Window(kClientWidth, kClientHeight) {
   ComboBox->textsize(kFontSize);
   ComboBox->callback([](Fl_Widget*, void* self) { static_cast<TRouteMap*>(self)->ComboBoxChange(); }, this);
   end();
-  set_modal();
+
 }
 
 TRouteMap::~TRouteMap() { Image->SetBitmap(nullptr); }
+
+void TRouteMap::show() {
+  Fl_Double_Window::show();
+  // Left on the start window's button, the focus would send this window's keys there.
+  Overlays[Overlay()]->take_focus();
+}
+
+int TRouteMap::handle(int event) {
+  // Escape closes this window when the key is let go: closed on the press, the window leaves the
+  // same key to the start window below, whose Escape ends the program.
+  if (Fl::event_key() == FL_Escape && (event == FL_SHORTCUT || event == FL_KEYUP)) {
+    if (event == FL_KEYUP) hide();
+    return 1;
+  }
+  return Fl_Double_Window::handle(event);
+}
 
 int32_t TRouteMap::Overlay() const {
   for (int i = 0; i < OverlayCount; ++i)

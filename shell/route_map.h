@@ -29,6 +29,8 @@ class TRouteMap : public Fl_Double_Window {
 
   TRouteMap();
   ~TRouteMap() override;
+  int handle(int event) override;  // Escape closes this window only
+  void show() override;             // the keyboard focus moves into the window
 
   // The scheme drawn once with route (0, 0), the route list filled, the window shown modally.
   void ShowScheme();

@@ -17,7 +17,7 @@ namespace {
 
 // The form's layout: the information column on the left, the map with its scroll bars on the right.
 constexpr int kClientWidth = 790, kClientHeight = 620;
-constexpr int kColumn = 170, kBar = 20, kFontSize = 12;
+constexpr int kColumn = 170, kBar = 20, kFontSize = 11;
 constexpr int kLabelWidth = 169, kLabelHeight = 16;
 
 #define KANDOR_HANDLER(method) [](Fl_Widget*, void* self) { static_cast<TTrumView*>(self)->method(); }
@@ -186,6 +186,8 @@ void TTrumView::show() {
     PB->SetBitmap(&Map->ViewBitmap);
   }
   Fl_Double_Window::show();
+  // Left on the start window's button, the focus would send this window's keys there.
+  Speed->take_focus();
   if (!Timer.Running()) Timer.Start(TopViewTimerMs, [this] { TimerTimer(); });
 }
 
@@ -194,6 +196,16 @@ void TTrumView::hide() {
   Timer.Stop();
   StopPassengersShown = false;
   Fl_Double_Window::hide();
+}
+
+int TTrumView::handle(int event) {
+  // Escape closes the view when the key is let go: closed on the press, the view leaves the same
+  // key to the start window below, whose Escape ends the program.
+  if (Fl::event_key() == FL_Escape && (event == FL_SHORTCUT || event == FL_KEYUP)) {
+    if (event == FL_KEYUP) hide();
+    return 1;
+  }
+  return Fl_Double_Window::handle(event);
 }
 
 void TTrumView::ShowModal() { platform::ShowModal(*this); }

@@ -19,8 +19,6 @@ class TTrumViewMap : public platform::TBitmapBox {
  public:
   TTrumViewMap(int x, int y, int w, int h) : platform::TBitmapBox(x, y, w, h) {}
   std::function<void(int button, int x, int y)> OnMouseDown, OnMouseUp;
-
- protected:
   int handle(int event) override;
 };
 
@@ -31,6 +29,7 @@ class TTrumView : public Fl_Double_Window {
   void resize(int x, int y, int w, int h) override;  // FormResize
   void show() override;                              // FormShow: the view sized to the map box
   void hide() override;
+  int handle(int event) override;  // Escape closes this window only
 
   void TimerTimer();
   void ShowInfo();

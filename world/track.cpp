@@ -326,12 +326,14 @@ bool TTrum::FollowTrack() {
     if (StepOverRail(rear, false)) break;
     NoteMark(rear.Rail, 1);
     if (rear.Rail == Axles[1].Rail) reachedFront = true;
-    // A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h): the
-    // driver meets it before the braking point gets past the rail, not when the rear comes onto it.
     if (!reachedA)
-      if (const TWalkRail* r = WalkOf(rear.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
+      if (const TWalkRail* r = WalkOf(rear.Rail)) {
+        // A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h):
+        // the driver meets it as soon as the braking point is on the rail, not when the rear is.
+        TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
+        if (rear.Rail != railA) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
+      }
     if (rear.Rail == railA) reachedA = true;
-    if (!reachedA) approachRule(rear.Rail);
   }
   // Reservation: from FrontMark, which lies on the path, to ReserveEnd's rail.
   TPathProbe mark{FrontMark, frontIndex};

@@ -106,6 +106,14 @@ TEST(Bitmap, AFarLongLineIsClippedNotWalked) {
   EXPECT_EQ(PixelsOf(b, kWhite).size(), 20u);
 }
 
+TEST(Bitmap, AWideLineFromFarOutsideStillCrossesTheBitmap) {
+  TBitmap b(20, 20);
+  b.SetPen(kRed, 3);
+  b.Line(-2000000000, -2000000000, 2000000000, 2000000000);  // slanted: Cairo strokes it
+  for (int i = 1; i < 19; ++i) EXPECT_EQ(b.Pixel(i, i), kRed) << i;
+  EXPECT_EQ(b.Pixel(15, 2), 0u);
+}
+
 TEST(Bitmap, DottedAndDashedPatternsStartAtTheFirstPixel) {
   TBitmap b(60, 2);
   b.SetPen(kWhite, 1, TPenStyle::Dot);

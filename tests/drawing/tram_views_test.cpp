@@ -4,8 +4,10 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/numeric.h"
 #include "tests/drawing/drawing_support.h"
 #include "tests/support/map_writer.h"
+#include "tests/trums/trum_world.h"
 #include "world/tram_views.h"
 
 using namespace drawing_support;
@@ -154,6 +156,44 @@ TEST(DrawOnMap, FollowsTheViewsOffset) {
   EXPECT_EQ(map->ViewBitmap.Pixel(18, 20), 0xFFFFFFu);
   EXPECT_EQ(map->ViewBitmap.Pixel(20, 20), 0u);  // PackedColour 0: black inside
   EXPECT_EQ(map->ViewBitmap.Pixel(20, 30), 0u);
+}
+
+// In the top view the world step leaves the trams' frames behind their axles; drawing brings them up
+// to date first, so the tram is drawn where it is.
+TEST(DrawOnMap, DrawsTheTramWhereItsAxlesAreNow) {
+  trum_tests::TTrumWorld w;
+  w.WriteType("T", trum_tests::kPlainType);
+  testing_support::TMapDescription d;
+  network_fixtures::AddPath(d.Rails, network_fixtures::ChamferedSquare(1000, 1000, 400), true, kindTrack, 200);
+  d.Types = {{0, "T"}};
+  testing_support::TRouteDescription r;
+  r.Waypoints = {0, 4};
+  r.Allowed = {0};
+  d.Routes = {r};
+  ASSERT_TRUE(w.Load(d));
+  CreateAllTrams();
+  ASSERT_EQ(TrumCount, 1);
+  TTrum& t = *TrumList[0];
+  ViewingTrums = true;
+  ASSERT_TRUE(w.Run(400));
+  ASSERT_TRUE(t.Active);
+  w.M().SetViewSize(600, 600);  // the whole loop
+  w.M().ViewX = 900;
+  w.M().ViewY = 900;
+  t.DrawOnMap();
+  const TVec3 stale = t.BodyFrames[0].P1;
+  ASSERT_TRUE(w.Run(250));
+  ASSERT_TRUE(t.GeometryStale);
+  w.M().SetViewSize(600, 600);
+  t.DrawOnMap();
+  EXPECT_FALSE(t.GeometryStale);
+  const TFrame fresh = t.BodyFrames[0];
+  ASSERT_GT(std::hypot(fresh.P1.X - stale.X, fresh.P1.Y - stale.Y), 30.0);  // it moved on since
+  const int32_t mx = platform::RoundToInt((fresh.P1.X + fresh.P2.X) / 2 - w.M().ViewX);
+  const int32_t my = platform::RoundToInt((fresh.P1.Y + fresh.P2.Y) / 2 - w.M().ViewY);
+  EXPECT_NE(w.M().ViewBitmap.Pixel(mx, my), 0u);
+  const int32_t sx = platform::RoundToInt(stale.X - w.M().ViewX), sy = platform::RoundToInt(stale.Y - w.M().ViewY);
+  EXPECT_EQ(w.M().ViewBitmap.Pixel(sx, sy), 0u);  // nothing where the stale frame stood
 }
 
 // The driver's walk on the rail of axle point 1, from (0, 0) to (100, 0).

@@ -240,7 +240,7 @@ TEST_F(RouteTableGlobals, SortingMatchesAReferenceSortAndTheSelectionFollows) {
     const int rows = 1 + static_cast<int>(random() % 40);
     std::vector<std::string> names, values;
     for (int k = 0; k < rows; ++k) {
-      names.push_back("r" + std::to_string(k));
+      names.push_back(std::string(1, 'r').append(std::to_string(k)));  // "r" + ... trips a false -Wrestrict
       const int v = static_cast<int>(random() % 12);
       values.push_back(v == 11 ? "-" : std::to_string(v));
     }

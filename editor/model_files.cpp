@@ -1,0 +1,173 @@
+#include "editor/model_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace editor {
+
+namespace {
+
+TFileWriter& Writer() {
+  static TFileWriter writer;
+  return writer;
+}
+
+long WriteSome(int fd, const char* data, size_t size) {
+  if (Writer()) return Writer()(fd, data, size);
+  return static_cast<long>(::write(fd, data, size));
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Follows symbolic links to the name that finally holds the data (which need not exist yet).
+bool ResolveLinks(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), PATH_MAX);
+    if (n <= 0) return false;
+    const std::string link(buffer.data(), static_cast<size_t>(n));
+    path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  return false;  // a loop of links
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void SetFileWriter(TFileWriter writer) { Writer() = std::move(writer); }
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+TReadResult ReadModelFile(const std::string& path, std::string& out) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return errno == ENOENT ? TReadResult::Missing : TReadResult::Unreadable;
+  if (!S_ISREG(st.st_mode)) return TReadResult::NotRegular;
+  if (static_cast<unsigned long long>(st.st_size) > MaxModelFileSize) return TReadResult::TooLarge;
+  // O_NONBLOCK: should the name have become a FIFO since the stat, the open still returns.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return TReadResult::Unreadable;
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return TReadResult::NotRegular;
+  }
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return TReadResult::Unreadable;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > MaxModelFileSize) {
+      ::close(fd);
+      return TReadResult::TooLarge;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (text.find('\0') != std::string::npos) return TReadResult::HasNul;
+  out = std::move(text);
+  return TReadResult::Ok;
+}
+
+TSaveResult SaveModelFile(const std::string& path, std::string_view data) {
+  std::string target = path;
+  if (target.empty() || !ResolveLinks(target)) return TSaveResult::CannotCreate;
+  mode_t mode;
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return TSaveResult::NotRegular;
+    // Root may write anything; a file that nobody may write is still the user's wish to keep it.
+    if ((st.st_mode & 0222) == 0) return TSaveResult::ReadOnly;
+    mode = st.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    mode = NewFileMode();
+  } else {
+    return TSaveResult::CannotCreate;
+  }
+
+  const std::string folder = FolderOf(target);
+  const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return TSaveResult::CannotCreate;
+  auto fail = [&] {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return TSaveResult::WriteFailed;
+  };
+  size_t done = 0;
+  while (done < data.size()) {
+    const long n = WriteSome(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail();
+    done += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail();
+  if (::close(fd) != 0) {
+    ::unlink(temp.c_str());
+    return TSaveResult::WriteFailed;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return TSaveResult::WriteFailed;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return TSaveResult::Ok;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const char* cwd = ::getcwd(buffer.data(), buffer.size());
+    full = std::string(cwd ? cwd : "") + "/" + full;
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= full.size()) {
+    const size_t slash = full.find('/', i);
+    const std::string part = full.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (slash == std::string::npos) break;
+    i = slash + 1;
+  }
+  std::string result;
+  for (const std::string& p : parts) result += "/" + p;
+  return result.empty() ? "/" : result;
+}
+
+}  // namespace editor

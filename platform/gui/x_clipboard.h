@@ -1,0 +1,17 @@
+// The X CLIPBOARD selection read directly, synchronously, whatever its size: a large text from
+// another program arrives in pieces (INCR) and is put together here. Writing goes through the
+// toolkit (Fl::copy); this side only reads.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// Does any program own the clipboard?
+bool ClipboardHasOwner();
+// Do we own it (the toolkit holds our last copy)?
+bool ClipboardOwnedByUs();
+// The clipboard's text as UTF-8; false when nobody owns it, it holds no text or the owner does not
+// answer within the timeout.
+bool ReadClipboardText(std::string& utf8, double timeoutSeconds = 3.0);
+
+}  // namespace platform
