@@ -36,7 +36,9 @@ TMatrix3 CarRotation(const TFrame& f, double yaw, double roll) {
   return m;
 }
 
+// The driver out at the switch: the walk's poses for this frame, then the figure and the lever.
 void DrawParkFigures(const TScene& s, TTrum& t) {
+  t.ParkingAnimation();
   const bool saved = CullFaces;
   CullFaces = false;
   auto figure = [&](TModel* model, const double (&pose)[6]) {

@@ -2,6 +2,7 @@
 // the car ends and left out when the car in front is culled or the joint model lacks its corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -198,4 +199,35 @@ TEST(SceneTrams, TheTwoBogiesOfAWCarFaceOppositeWays) {
     const double own = VectorAngle(f.DirX, f.DirY) * 180 / std::numbers::pi + (b == 0 ? 180 : 0);
     EXPECT_NEAR(std::remainder(headings[b] - own, 360.0), 0, 1e-3) << b;
   }
+}
+
+// While the driver is out at the switch, the scene works out the walk's poses for the frame and
+// draws the figure there, beside the rail the tram stands on (the walk leads along it to the switch
+// at its end), not at the map's origin from poses never filled in.
+TEST(SceneTrams, TheDriverOutAtTheSwitchIsDrawnBesideTheTram) {
+  TTramScene w;
+  w.WriteModel("city/Environment/vest.md", "Part\nend\nend\nc 255 255 0\nv 0 0 0\n");
+  TTrum* t = w.Start(1);
+  ASSERT_NE(t, nullptr) << ModelErrors;
+  ASSERT_NE(EnvVest, nullptr) << ModelErrors;
+  t->FrameParkCounter = 100;  // walking to the switch
+  platform::TGlRecorder rec;
+  DrawScene(rec, w.View);
+  // The figure is the only yellow thing: the translation before its colour places it.
+  const TRail& r = w.M().Rails[t->Axles[1].Rail];
+  auto offRail = [&r](double x, double y) {  // distance from the rail's segment
+    const double dx = r.X2 - r.X1, dy = r.Y2 - r.Y1;
+    const double u = std::clamp(((x - r.X1) * dx + (y - r.Y1) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(x - r.X1 - u * dx, y - r.Y1 - u * dy);
+  };
+  bool found = false;
+  std::array<float, 3> at{};
+  for (const auto& c : rec.Calls) {
+    if (c.Op == platform::TGlRecorder::TOp::Translate) at = {c.Args[0], c.Args[1], c.Args[2]};
+    if (c.Op == platform::TGlRecorder::TOp::Color && c.Args[0] == 1 && c.Args[1] == 1 && c.Args[2] == 0) {
+      found = true;
+      EXPECT_LT(offRail(at[0], -at[1]), 5) << "the figure stands at " << at[0] << ", " << -at[1];
+    }
+  }
+  EXPECT_TRUE(found) << "no figure drawn";
 }
