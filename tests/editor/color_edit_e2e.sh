@@ -29,6 +29,7 @@ save_and_read() {  # waits until F2 wrote the text, leaves it in out.txt
   for _ in $(seq 1 300); do [ -e "$work/out.txt" ] && break; sleep 0.1; done
 }
 
+"$(dirname "$0")/../support/map_keys_for_text" "Жук ёж" || { echo "FAIL: keys for the Cyrillic text"; exit 1; }
 LC_ALL=C.UTF-8 xdotool type --window "$win" --delay 50 "Жук ёж"
 xdotool key --window "$win" Return
 LC_ALL=C.UTF-8 xdotool type --window "$win" --delay 50 "abc"
