@@ -32,37 +32,6 @@ namespace {
 
 constexpr int Width = 1024, Height = 768;
 
-// Calls that go nowhere: what a frame costs before any pixel.
-class TNoGl : public platform::TGlCalls {
- public:
-  void Begin(platform::TGlEnum) override {}
-  void End() override {}
-  void Vertex3fv(const float*) override {}
-  void Color3f(float, float, float) override {}
-  void Enable(platform::TGlEnum) override {}
-  void Disable(platform::TGlEnum) override {}
-  void CullFace(platform::TGlEnum) override {}
-  void LineWidth(float) override {}
-  void PushMatrix() override {}
-  void PopMatrix() override {}
-  void Translatef(float, float, float) override {}
-  void Scalef(float, float, float) override {}
-  void Rotatef(float, float, float, float) override {}
-  void MultMatrixf(const float*) override {}
-  void Vertex3f(float, float, float) override {}
-  void Vertex2f(float, float) override {}
-  void Color4f(float, float, float, float) override {}
-  void Clear(platform::TGlEnum) override {}
-  void ClearColor(float, float, float, float) override {}
-  void DepthFunc(platform::TGlEnum) override {}
-  void DepthMask(bool) override {}
-  void BlendFunc(platform::TGlEnum, platform::TGlEnum) override {}
-  void PointSize(float) override {}
-  void ShadeModel(platform::TGlEnum) override {}
-  void LoadIdentity() override {}
-  void Viewport(int, int, int, int) override {}
-};
-
 enum TCityKind { citySynthetic = 0, citySample = 1 };
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -248,7 +217,7 @@ static void BM_CabFrameWithoutGl(benchmark::State& state) {
     state.SkipWithError("the city did not load");
     return;
   }
-  TNoGl gl;
+  platform::TNoGl gl;  // what a frame costs before any pixel
   Frames(state, gl, false);
   EndGame();
 }

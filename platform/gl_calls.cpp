@@ -7,35 +7,6 @@ namespace platform {
 
 namespace {
 
-class TNoGl : public TGlCalls {
- public:
-  void Begin(TGlEnum) override {}
-  void End() override {}
-  void Vertex3fv(const float*) override {}
-  void Color3f(float, float, float) override {}
-  void Enable(TGlEnum) override {}
-  void Disable(TGlEnum) override {}
-  void CullFace(TGlEnum) override {}
-  void LineWidth(float) override {}
-  void PushMatrix() override {}
-  void PopMatrix() override {}
-  void Translatef(float, float, float) override {}
-  void Scalef(float, float, float) override {}
-  void Rotatef(float, float, float, float) override {}
-  void MultMatrixf(const float*) override {}
-  void Vertex3f(float, float, float) override {}
-  void Vertex2f(float, float) override {}
-  void Color4f(float, float, float, float) override {}
-  void Clear(TGlEnum) override {}
-  void ClearColor(float, float, float, float) override {}
-  void DepthFunc(TGlEnum) override {}
-  void DepthMask(bool) override {}
-  void BlendFunc(TGlEnum, TGlEnum) override {}
-  void PointSize(float) override {}
-  void ShadeModel(TGlEnum) override {}
-  void LoadIdentity() override {}
-  void Viewport(int, int, int, int) override {}
-};
 
 TNoGl noGl;
 TGlCalls* current = &noGl;
