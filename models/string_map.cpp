@@ -1,5 +1,7 @@
 #include "models/string_map.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 TByteSet MakeByteSet(std::string_view bytes) {
@@ -29,24 +31,36 @@ bool WriteStringToFile(std::string_view fileName, std::string_view text) {
   return platform::WriteWholeFile(fileName, text);
 }
 
-bool LoadStringMapFile(std::string_view fileName, TStringMap& map) {
+bool LoadStringMapFile(std::string_view fileName, TStringMap& map, const TKeyFilter& wanted) {
   map.Free();
   map.MakeRoot();
   std::string text;
   if (!ReadFileToString(fileName, text)) return false;
+  // Lines and fields are taken as views of the text: a long line costs nothing beyond the text.
   static const TByteSet lineBreaks = MakeByteSet("\r\n");
-  static const TByteSet tabs = MakeByteSet("\t");
-  TSplitArr lines, fields;
-  SplitString(text, lineBreaks, lines);
-  for (const TSplit& line : lines) {
-    SplitString(line.Text, tabs, fields);
-    if (fields.empty()) continue;
-    std::string value;
-    for (size_t i = 1; i < fields.size(); ++i) {
-      if (i > 1) value += '\t';
-      value += fields[i].Text;
+  const std::string_view all(text);
+  size_t i = 0;
+  std::string value;
+  while (i < all.size()) {
+    while (i < all.size() && lineBreaks.test(static_cast<unsigned char>(all[i]))) ++i;
+    size_t end = i;
+    while (end < all.size() && !lineBreaks.test(static_cast<unsigned char>(all[end]))) ++end;
+    const std::string_view line = all.substr(i, end - i);
+    i = end;
+    // Fields: runs of non-TAB bytes; the first is the key, the others the value, one TAB apart.
+    size_t p = line.find_first_not_of('\t');
+    if (p == std::string_view::npos) continue;
+    size_t q = std::min(line.find('\t', p), line.size());
+    const std::string_view key = line.substr(p, q - p);
+    if (wanted && !wanted(key)) continue;
+    value.clear();
+    while ((p = line.find_first_not_of('\t', q)) != std::string_view::npos) {
+      q = std::min(line.find('\t', p), line.size());
+      value.append(line.substr(p, q - p));
+      value += '\t';
     }
-    map.Put(fields[0].Text, std::move(value));
+    if (!value.empty()) value.pop_back();
+    map.Put(key, value);
   }
   return true;
 }

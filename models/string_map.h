@@ -5,57 +5,64 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A trie over the key's bytes whose nodes live in one pool (a vector), so that building and freeing
-// the short-lived name maps of a compilation costs no allocation per node once the pool has grown.
+// A trie over the key's bytes whose nodes live in pools (vectors), so that building and freeing the
+// short-lived name maps of a compilation costs no allocation per node once the pools have grown.
 // Node 0 is the root; an empty pool is the empty ("nil") map. Iteration order is byte order.
+//
+// Keys come from files (settings, model names), so a node must not cost a 256-entry child table
+// for every byte of a long key: a node with one child keeps it in the node itself, and only a node
+// with two or more children gets a table (one index per key byte either way). A chain of single
+// children, the whole of a long key, thus costs 16 bytes a byte. Values live in their own pool:
+// only the nodes a key was put at have one.
 template <typename V>
 class TTrie {
  public:
   static constexpr int32_t None = -1;
 
-  struct TNode {
-    bool IsSet = false;
-    V Value{};
-    int32_t Parent = None;
-    std::array<int32_t, 256> Children;
-  };
-
   bool IsNil() const { return Nodes.empty(); }
   void MakeRoot() { if (Nodes.empty()) NewTrieNode(None); }
-  void Free() { Nodes.clear(); }  // keeps the pool's capacity for the next use
+  // Keeps the pools' capacity for the next use, unless a long key made them larger than any
+  // ordinary map needs.
+  void Free() {
+    Nodes.clear();
+    Tables.clear();
+    Values.clear();
+    if (Nodes.capacity() > KeptNodes) std::vector<TNode>().swap(Nodes);
+    if (Tables.capacity() > KeptTables) std::vector<TTable>().swap(Tables);
+    if (Values.capacity() > KeptNodes) std::vector<V>().swap(Values);
+  }
 
   void Put(std::string_view key, V value) {
     MakeRoot();
     int32_t n = 0;
     for (unsigned char b : key) {
-      int32_t c = Nodes[n].Children[b];
-      if (c == None) {
-        c = NewTrieNode(n);
-        Nodes[n].Children[b] = c;
-      }
+      int32_t c = ChildOf(n, b);
+      if (c == None) c = AddChild(n, b);
       n = c;
     }
-    Nodes[n].Value = std::move(value);
-    Nodes[n].IsSet = true;
+    if (Nodes[n].Value == None) {
+      Nodes[n].Value = static_cast<int32_t>(Values.size());
+      Values.push_back(std::move(value));
+    } else {
+      Values[Nodes[n].Value] = std::move(value);
+    }
   }
 
-  // The value of the node the key reaches (IsSet not looked at), or the empty value.
+  // The value of the node the key reaches, or the empty value (a node no key was put at has none).
   V Get(std::string_view key) const {
-    const int32_t n = Walk(key);
-    return n == None ? V{} : Nodes[n].Value;
+    const V* v = Find(key);
+    return v ? *v : V{};
   }
-  bool Has(std::string_view key) const {
-    const int32_t n = Walk(key);
-    return n != None && Nodes[n].IsSet;
-  }
+  bool Has(std::string_view key) const { return Find(key) != nullptr; }
   // The stored value of a key, or nullptr when the key is not set.
   V* Find(std::string_view key) {
     const int32_t n = Walk(key);
-    return n != None && Nodes[n].IsSet ? &Nodes[n].Value : nullptr;
+    return n != None && Nodes[n].Value != None ? &Values[Nodes[n].Value] : nullptr;
   }
   const V* Find(std::string_view key) const { return const_cast<TTrie*>(this)->Find(key); }
 
@@ -64,15 +71,12 @@ class TTrie {
   void NextKey(int32_t& node, std::string& key) const {
     int s = 0;
     while (node != None) {
-      int32_t child = None;
       int i = s;
-      for (; i < 256; ++i) {
-        if (Nodes[node].Children[i] != None) { child = Nodes[node].Children[i]; break; }
-      }
+      const int32_t child = FirstChildFrom(node, i);
       if (child != None) {
         node = child;
         key.push_back(static_cast<char>(i));
-        if (Nodes[node].IsSet) return;
+        if (Nodes[node].Value != None) return;
         s = 0;
       } else {
         node = Nodes[node].Parent;
@@ -83,27 +87,78 @@ class TTrie {
     }
   }
   int32_t Root() const { return Nodes.empty() ? None : 0; }
-  const V& ValueAt(int32_t node) const { return Nodes[node].Value; }
+  const V& ValueAt(int32_t node) const { return Values[Nodes[node].Value]; }
+
+  // The bytes the pools hold (for tests that bound what a long or hostile key costs).
+  size_t PoolBytes() const {
+    return Nodes.capacity() * sizeof(TNode) + Tables.capacity() * sizeof(TTable) + Values.capacity() * sizeof(V);
+  }
 
  private:
+  using TTable = std::array<int32_t, 256>;
+  static constexpr size_t KeptNodes = 1 << 16, KeptTables = 1 << 10;
+  struct TNode {
+    int32_t Parent = None;
+    int32_t Child = None;  // the only child, or with Branching the node's table in Tables
+    int32_t Value = None;  // in Values; None: no key ends here
+    uint8_t OnlyByte = 0;  // the key byte of the only child
+    bool Branching = false;
+  };
+
   int32_t NewTrieNode(int32_t parent) {
     Nodes.emplace_back();
-    TNode& n = Nodes.back();
-    n.Parent = parent;
-    n.Children.fill(None);
+    Nodes.back().Parent = parent;
     return static_cast<int32_t>(Nodes.size() - 1);
+  }
+  int32_t ChildOf(int32_t n, unsigned char b) const {
+    const TNode& node = Nodes[n];
+    if (node.Branching) return Tables[node.Child][b];
+    return node.Child != None && node.OnlyByte == b ? node.Child : None;
+  }
+  int32_t AddChild(int32_t n, unsigned char b) {
+    const int32_t c = NewTrieNode(n);
+    TNode& node = Nodes[n];
+    if (node.Branching) {
+      Tables[node.Child][b] = c;
+    } else if (node.Child == None) {
+      node.Child = c;
+      node.OnlyByte = b;
+    } else {
+      TTable& table = Tables.emplace_back();
+      table.fill(None);
+      table[node.OnlyByte] = node.Child;
+      table[b] = c;
+      node.Child = static_cast<int32_t>(Tables.size() - 1);
+      node.Branching = true;
+    }
+    return c;
+  }
+  // The first child at a byte of at least i; i becomes its byte.
+  int32_t FirstChildFrom(int32_t n, int& i) const {
+    const TNode& node = Nodes[n];
+    if (node.Branching) {
+      const TTable& table = Tables[node.Child];
+      for (; i < 256; ++i)
+        if (table[i] != None) return table[i];
+      return None;
+    }
+    if (node.Child == None || node.OnlyByte < i) return None;
+    i = node.OnlyByte;
+    return node.Child;
   }
   int32_t Walk(std::string_view key) const {
     if (Nodes.empty()) return None;
     int32_t n = 0;
     for (unsigned char b : key) {
-      n = Nodes[n].Children[b];
+      n = ChildOf(n, b);
       if (n == None) return None;
     }
     return n;
   }
 
   std::vector<TNode> Nodes;
+  std::vector<TTable> Tables;
+  std::vector<V> Values;
 };
 
 // The map of the language's tables, the configuration file and the editor: string values.
@@ -139,5 +194,8 @@ void SplitString(std::string_view text, const TByteSet& separators, TSplitArr& p
 bool ReadFileToString(std::string_view fileName, std::string& text);
 bool WriteStringToFile(std::string_view fileName, std::string_view text);
 // Lines of key TAB values: key -> the remaining fields joined by one TAB; a later line wins.
-// The map becomes an empty root first, so a missing file leaves an empty (non-nil) map.
-bool LoadStringMapFile(std::string_view fileName, TStringMap& map);
+// The map becomes an empty root first, so a missing file leaves an empty (non-nil) map. With a
+// filter, only the lines whose key it wants are stored: a reader that ignores unknown keys then
+// keeps nothing of a damaged file but the text itself.
+using TKeyFilter = std::function<bool(std::string_view key)>;
+bool LoadStringMapFile(std::string_view fileName, TStringMap& map, const TKeyFilter& wanted = nullptr);

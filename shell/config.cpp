@@ -32,6 +32,13 @@ struct TConfigKeys {
   std::string Visibility = platform::FromUtf8("Дистанция видимости");
   std::string LastMap = platform::FromUtf8("Последняя карта");
   std::string LastRoute = platform::FromUtf8("Последний маршрут");
+
+  bool Known(std::string_view key) const {
+    for (const std::string* k : {&ElectroLeft, &MouseControl, &FullScreen, &FullScreenWidth, &FullScreenHeight,
+                                 &WindowWidth, &WindowHeight, &Visibility, &LastMap, &LastRoute})
+      if (*k == key) return true;
+    return false;
+  }
 };
 
 const TConfigKeys& Keys() {
@@ -77,14 +84,17 @@ void ReadConfigValues(const TStringMap& map) {
   FullScreenHeight = ReadNumber(ValueOf(map, k.FullScreenHeight), 200, 4000);
   WindowWidth = ReadNumber(ValueOf(map, k.WindowWidth), 320, 6000);
   WindowHeight = ReadNumber(ValueOf(map, k.WindowHeight), 200, 4000);
-  // The cab multiplies the distance by 4 in 32 bits, and the pause menu's bar spans 100..2000.
-  VisibilityDistance = ReadNumber(ValueOf(map, k.Visibility), MinVisibilityDistance, MaxVisibilityDistance);
+  // No upper limit: the scene works in doubles, and only the int32 itself bounds the number.
+  VisibilityDistance = ReadNumber(ValueOf(map, k.Visibility), MinVisibilityDistance, INT32_MAX);
   LastMapName = ValueOf(map, k.LastMap);
   LastRouteName = ValueOf(map, k.LastRoute);
 }
 
 void LoadConfig() {
-  ConfigFound = LoadStringMapFile(ProgramFolder + "\\config.txt", ConfigMap);
+  // Unknown keys are ignored, so only the settings' own lines are stored: a damaged file (a long
+  // line, a binary file) costs no more than its text.
+  ConfigFound = LoadStringMapFile(ProgramFolder + "\\config.txt", ConfigMap,
+                                  [](std::string_view key) { return Keys().Known(key); });
   ReadConfigValues(ConfigMap);
 }
 
@@ -92,7 +102,7 @@ std::string ConfigText() {
   const TConfigKeys& k = Keys();
   auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
   // Values written from the program's state stay within the limits a later read applies.
-  const int32_t distance = std::clamp(VisibilityDistance, MinVisibilityDistance, MaxVisibilityDistance);
+  const int32_t distance = std::max(VisibilityDistance, MinVisibilityDistance);
   const std::pair<const std::string*, std::string> lines[] = {
       {&k.ElectroLeft, flag(ElectroLeftSetting)},
       {&k.MouseControl, flag(MouseControlSetting)},

@@ -13,12 +13,14 @@ extern bool MouseControlSetting;  // "Управление мышкой"
 extern bool FullScreen;           // "Полный экран"
 extern int32_t FullScreenWidth, FullScreenHeight;  // 320..6000 x 200..4000
 extern int32_t WindowWidth, WindowHeight;          // 320..6000 x 200..4000
-extern int32_t VisibilityDistance;                 // metres, 100..2000
+extern int32_t VisibilityDistance;                 // metres, at least 100
 extern std::string LastMapName;    // cp1251, the map chooser's entry
 extern std::string LastRouteName;  // cp1251, the route table's first cell
 extern bool ConfigFound;           // config.txt could be read at start
 extern TStringMap ConfigMap;       // the key-value lines read from the file
 
+// The file raises the distance to at least 100 and sets no upper limit; the pause menu's slider
+// spans 100..2000 and changes a larger distance only when the user moves it.
 constexpr int32_t MinVisibilityDistance = 100, MaxVisibilityDistance = 2000;
 
 // Reads program folder + "\config.txt" into the globals; a missing file gives the defaults.

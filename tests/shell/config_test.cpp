@@ -145,8 +145,12 @@ TEST_F(ConfigTest, ValuesAreReadAndClampedAsTheTableSays) {
       {"Размер по вертикали в полноэкранном режиме", "5000", &FullScreenHeight, 4000},
       {"Размер по вертикали в оконном режиме", "-7", &WindowHeight, 200},
       {"Размер по вертикали в оконном режиме", "700", &WindowHeight, 700},
-      {"Дистанция видимости", "99999999999999", &VisibilityDistance, 2000},
-      {"Дистанция видимости", "2001", &VisibilityDistance, 2000},
+      // At least 100 and no upper limit: only the number's own 32 bits bound it.
+      {"Дистанция видимости", "99999999999999", &VisibilityDistance, INT32_MAX},
+      {"Дистанция видимости", "2147483647", &VisibilityDistance, INT32_MAX},
+      {"Дистанция видимости", "2001", &VisibilityDistance, 2001},
+      {"Дистанция видимости", "5000", &VisibilityDistance, 5000},
+      {"Дистанция видимости", "100", &VisibilityDistance, 100},
       {"Дистанция видимости", "50", &VisibilityDistance, 100},
       {"Дистанция видимости", "800m", &VisibilityDistance, 100},  // not a whole number: the default
       {"Дистанция видимости", " 800", &VisibilityDistance, 100},
@@ -158,6 +162,39 @@ TEST_F(ConfigTest, ValuesAreReadAndClampedAsTheTableSays) {
     LoadConfig();
     EXPECT_EQ(*c.global, c.expected) << c.key << " = " << c.value;
   }
+}
+
+// A distance beyond the pause menu's range is written back as it was read.
+TEST_F(ConfigTest, ALongVisibilityDistanceSurvivesARun) {
+  WriteFile(Line("Дистанция видимости", "12000"));
+  LoadConfig();
+  ASSERT_EQ(VisibilityDistance, 12000);
+  ASSERT_TRUE(SaveConfig());
+  EXPECT_NE(ReadFile().find(Line("Дистанция видимости", "12000")), std::string::npos);
+  VisibilityDistance = 0;
+  LoadConfig();
+  EXPECT_EQ(VisibilityDistance, 12000);
+}
+
+// A damaged file: a line of 2 MB without a TAB, a binary run, a key of 2 MB with a value. The
+// known lines around them are read as ever and the unknown ones ignored; nothing of them is kept.
+TEST_F(ConfigTest, ADamagedFileReadsItsKnownLines) {
+  std::string binary;
+  for (int i = 0; i < 1 << 16; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
+  WriteFile(Line("Полный экран", "1") + std::string(2 << 20, 'x') + "\r\n" + binary + "\r\n" +
+            std::string(2 << 20, 'k') + "\tvalue\r\n" + Line("Дистанция видимости", "700") +
+            Line("Последняя карта", "A\\b.tr"));
+  LoadConfig();
+  EXPECT_TRUE(ConfigFound);
+  EXPECT_TRUE(FullScreen);
+  EXPECT_EQ(VisibilityDistance, 700);
+  EXPECT_EQ(LastMapName, "A\\b.tr");
+  size_t keys = 0;
+  int32_t node = ConfigMap.Root();
+  std::string key;
+  for (ConfigMap.NextKey(node, key); node != TStringMap::None; ConfigMap.NextKey(node, key)) ++keys;
+  EXPECT_EQ(keys, 3u);
+  EXPECT_LT(ConfigMap.PoolBytes(), 64u << 10);
 }
 
 TEST_F(ConfigTest, FlagsReadAsTheirOwnRules) {
