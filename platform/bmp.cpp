@@ -95,6 +95,7 @@ bool DecodeBmp(std::string_view s, TBmpImage& image) {
   int32_t height = static_cast<int32_t>(Get32(s, 22));
   if (infoSize < 40 || Get16(s, 26) != 1 || Get16(s, 28) != 24 || Get32(s, 30) != 0) return false;
   const bool topDown = height < 0;
+  if (height == INT32_MIN) return false;  // no positive height to turn it into
   if (topDown) height = -height;
   if (width < 1 || height < 1 || width > 65536 || height > 65536) return false;
   const size_t rowBytes = static_cast<size_t>(RowBytes(width));

@@ -299,6 +299,37 @@ TEST(Bmp, ShortOrForeignFilesAreRefused) {
   EXPECT_FALSE(DecodeBmp("", image));
 }
 
+// Headers whose sizes have no picture behind them, or none that fits in 32 bits: each is refused
+// (the sanitized build stops at any overflow on the way). INT32_MIN as the height has no positive
+// counterpart to make it top-down.
+TEST(Bmp, SizesBeyondAnyPictureAreRefused) {
+  const std::string valid = EncodeBmp(TBitmap(2, 2));
+  struct Case {
+    uint32_t Width, Height;
+  };
+  const Case cases[] = {
+      {2, 0x80000000u}, {0x80000000u, 2}, {0x80000000u, 0x80000000u}, {2, 0x7FFFFFFFu}, {0x7FFFFFFFu, 2},
+      {0xFFFFFFFFu, 2}, {65537, 1}, {1, 65537}, {0, 2}, {2, 0},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : {size_t{54}, valid.size()}) {
+      std::string s = valid.substr(0, size);
+      std::memcpy(s.data() + 18, &c.Width, 4);
+      std::memcpy(s.data() + 22, &c.Height, 4);
+      TBmpImage image;
+      EXPECT_FALSE(DecodeBmp(s, image)) << c.Width << " x " << c.Height << ", " << size << " bytes";
+      EXPECT_EQ(image.Pixels.size(), 0u);
+    }
+  }
+  // A top-down picture of two rows is read as one.
+  std::string topDown = valid;
+  const uint32_t minusTwo = static_cast<uint32_t>(-2);
+  std::memcpy(topDown.data() + 22, &minusTwo, 4);
+  TBmpImage image;
+  ASSERT_TRUE(DecodeBmp(topDown, image));
+  EXPECT_EQ(image.Height, 2);
+}
+
 TEST(Bmp, RgbRowsFromTheBottomUp) {
   // Two rows of R, G, B: memory row 0 is the picture's bottom when bottomUp.
   const unsigned char rgb[2][6] = {{255, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 255, 0}};
