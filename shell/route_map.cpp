@@ -2,7 +2,9 @@
 
 #include <FL/Fl.H>
 
+#include "platform/gui/message_box.h"
 #include "platform/gui/toolkit.h"
+#include "platform/report.h"
 #include "platform/text1251.h"
 #include "world/map.h"
 
@@ -102,6 +104,11 @@ std::string TRouteMap::RouteText() const {
 void TRouteMap::Draw(int32_t digit, int32_t suffix) {
   LastWritten = Map && Map->DrawRouteMap(Picture, Overlay(), digit, suffix);
   Image->redraw();
+  // A picture that could not be saved was posted by the drawing; it is said here, once.
+  for (const platform::TReport& report : platform::TakeReports())
+    platform::MessageBox(report.Text, report.Caption, platform::TBoxButtons::Ok,
+                         report.Kind == platform::TReportKind::Error ? platform::TBoxIcon::Error
+                                                                     : platform::TBoxIcon::Information);
 }
 
 void TRouteMap::ShowScheme() {

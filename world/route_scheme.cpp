@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "models/folders.h"
 #include "platform/bmp.h"
+#include "platform/files.h"
+#include "platform/replace_file.h"
+#include "platform/report.h"
 #include "platform/numeric.h"
 #include "platform/text1251.h"
 #include "world/tram_views.h"
@@ -170,6 +175,16 @@ void PlaceLabels(TScheme& scheme) {
   }
 }
 
+namespace {
+
+// A relative program path is taken from the program folder.
+std::string FromProgramFolder(std::string path, std::string_view programFolder) {
+  const bool absolute = path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':');
+  return absolute ? path : std::string(programFolder) + "\\" + path;
+}
+
+}  // namespace
+
 std::string PicturePath(std::string_view mapFileName, std::string_view programFolder) {
   if (mapFileName.empty()) return {};
   const size_t slash = mapFileName.find_last_of("\\/");
@@ -178,9 +193,23 @@ std::string PicturePath(std::string_view mapFileName, std::string_view programFo
   const size_t dot = path.find('.', nameStart);
   if (dot == std::string::npos) path += ".bmp";
   else path = path.substr(0, dot + 1) + "bmp";
-  const bool absolute = path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':');
-  if (!absolute) path = std::string(programFolder) + "\\" + path;
-  return path;
+  return FromProgramFolder(std::move(path), programFolder);
+}
+
+bool SavePicture(const platform::TBitmap& bitmap, std::string_view mapFileName, std::string_view programFolder) {
+  const std::string path = PicturePath(mapFileName, programFolder);
+  if (path.empty()) return false;
+  // A map whose own name ends in ".bmp" (or names the picture's file in another case, which the
+  // path lookup finds as Windows would) would be replaced by its picture.
+  const std::string picture = platform::LinuxPath(path);
+  const std::string map = platform::LinuxPath(FromProgramFolder(std::string(mapFileName), programFolder));
+  std::error_code error;
+  const bool overMap = picture == map || std::filesystem::equivalent(picture, map, error);
+  // Through a temporary file: a write that fails half-way keeps the picture saved before.
+  if (!overMap && platform::ReplaceFile(path, platform::EncodeBmp(bitmap))) return true;
+  platform::PostReport(platform::TReportKind::Error, platform::FromUtf8("Трамвай"),
+                       platform::FromUtf8("Не удалось записать схему линий в файл " + picture));
+  return false;
 }
 
 }  // namespace route_scheme
@@ -300,6 +329,5 @@ bool TMap::DrawRouteMap(platform::TBitmap& b, int32_t overlay, int32_t routeDigi
   }
 
   // 13. The picture beside the map file.
-  const std::string path = PicturePath(FileName, ProgramFolder);
-  return !path.empty() && platform::WriteBmp(path, b);
+  return SavePicture(b, FileName, ProgramFolder);
 }

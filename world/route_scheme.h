@@ -55,5 +55,8 @@ void PlaceLabels(TScheme& scheme);
 // Where the picture of a map file goes: the file's name up to its first "." and "bmp", in the
 // map's folder; a relative map path is taken from the program folder. Empty for an empty name.
 std::string PicturePath(std::string_view mapFileName, std::string_view programFolder);
+// Saves the picture there, through a temporary file so that a failed write keeps the old picture,
+// and never over the map file itself. A failure is posted as a report for the window to show.
+bool SavePicture(const platform::TBitmap& bitmap, std::string_view mapFileName, std::string_view programFolder);
 
 }  // namespace route_scheme

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "models/folders.h"
 #include "platform/bmp.h"
+#include "platform/replace_file.h"
+#include "platform/report.h"
 #include "platform/files.h"
 #include "platform/text1251.h"
 #include "tests/drawing/drawing_support.h"
@@ -342,6 +346,61 @@ TEST_F(RouteScheme, ThePictureIsWrittenBesideTheMapFile) {
   // A folder that cannot be written to is reported.
   map->FileName = platform::BackslashPath(folder.Path() + "/missing/city.tr");
   EXPECT_FALSE(Draw(overlayNetwork));
+  EXPECT_EQ(platform::TakeReports().size(), 1u);
+}
+
+namespace {
+
+// A write that stops half-way, as on a full disk.
+bool HalfWrite(int fd, const char* data, size_t n) {
+  return ::write(fd, data, n / 2) >= 0 && false;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(platform::BackslashPath(path), bytes)) << path;
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(RouteScheme, AWriteThatFailsKeepsTheOldPictureAndIsReported) {
+  LoadAll();
+  platform::TakeReports();
+  ASSERT_TRUE(Draw(overlayNetwork));
+  const std::string path = folder.Path() + "/city.bmp";
+  const std::string old = FileBytes(path);
+  platform::SetReplaceFileWriter(HalfWrite);
+  EXPECT_FALSE(Draw(overlayRouteNames));
+  platform::SetReplaceFileWriter(nullptr);
+  EXPECT_EQ(FileBytes(path), old);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path())) ++files;
+  EXPECT_EQ(files, 1u);  // no temporary left behind
+  const std::vector<platform::TReport> reports = platform::TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].Kind, platform::TReportKind::Error);
+  EXPECT_EQ(reports[0].Text, Cp("Не удалось записать схему линий в файл ") + platform::FromUtf8(path));
+  // The next write that works replaces the picture.
+  EXPECT_TRUE(Draw(overlayRouteNames));
+  EXPECT_NE(FileBytes(path), old);
+  EXPECT_TRUE(platform::TakeReports().empty());
+}
+
+// A map whose own name is that of its picture (x.bmp, or X.BMP, which the picture's name finds as
+// Windows would) keeps its file: the picture is not written and the failure is reported.
+TEST_F(RouteScheme, AMapNamedLikeItsPictureIsNeverWrittenOver) {
+  LoadAll();
+  platform::TakeReports();
+  for (const char* name : {"x.bmp", "X.BMP"}) {
+    const std::string mapPath = folder.Path() + "/" + name;
+    ASSERT_TRUE(platform::WriteWholeFile(platform::BackslashPath(mapPath), "map bytes"));
+    map->FileName = platform::BackslashPath(mapPath);
+    EXPECT_FALSE(Draw(overlayNetwork)) << name;
+    EXPECT_EQ(FileBytes(mapPath), "map bytes") << name;
+    EXPECT_EQ(platform::TakeReports().size(), 1u) << name;
+    std::filesystem::remove(mapPath);
+  }
 }
 
 TEST_F(RouteScheme, ANewOrUnconnectedMapClearsThePictureAndWritesNothing) {

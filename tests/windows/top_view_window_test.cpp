@@ -13,6 +13,8 @@
 
 #include "platform/gui/message_box.h"
 #include "platform/gui/toolkit.h"
+#include "platform/replace_file.h"
+#include "platform/report.h"
 #include "shell/error_window.h"
 #include "shell/game_seam.h"
 #include "shell/help_game.h"
@@ -335,6 +337,35 @@ TEST(RouteSchemeWindow, DrawsTheSchemeAndSavesItBesideTheMap) {
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 600; ++x) red += RouteMap->Picture.Pixel(x, y) == 0x000088;
   EXPECT_GT(red, 100);
+  RouteMap->SelectOverlay(1);
+}
+
+// A picture that cannot be saved is said in a box at the drawing that failed, and the old picture
+// stays; the window opens all the same.
+TEST(RouteSchemeWindow, APictureThatCannotBeSavedIsSaid) {
+  TTrumWorld w;
+  LoadTwoRoutes(w);
+  const std::string picture = platform::LinuxPath(route_scheme::PicturePath(Map->FileName, ProgramFolder));
+  platform::TakeReports();
+  TBoxRecorder boxes;
+  bool opened = false;
+  platform::TModalHook saved = platform::SetModalHook([&](Fl_Window& window) {
+    if (&window != RouteMap) return;
+    opened = true;
+    EXPECT_FALSE(RouteMap->LastWritten);
+    platform::SetReplaceFileWriter(nullptr);
+    RouteMap->SelectOverlay(0);
+    RouteMap->Overlays[0]->do_callback();  // this drawing is saved
+    EXPECT_TRUE(RouteMap->LastWritten);
+  });
+  platform::SetReplaceFileWriter([](int, const char*, size_t) { return false; });
+  SelectRoute->btRouteMapClick();
+  platform::SetReplaceFileWriter(nullptr);
+  platform::SetModalHook(saved);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(boxes.Texts, (std::vector<std::string>{U("Не удалось записать схему линий в файл ") +
+                                                   platform::FromUtf8(picture)}));
+  EXPECT_TRUE(std::filesystem::exists(picture));
   RouteMap->SelectOverlay(1);
 }
 
