@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/toolkit.h"
+#include "platform/numeric.h"
 #include "platform/report.h"
 #include "platform/text1251.h"
 #include "shell/config.h"
@@ -405,7 +406,8 @@ void TView3D::ApplySettings() {
   const int mode = Settings->WH.ItemIndex();
   if (mode < 0 || mode >= DisplayModeCount) LeaveFullScreen();
   else EnterFullScreen();
-  const int32_t distance = static_cast<int32_t>(Settings->UDistWall->value());
+  // The slider keeps a distance beyond its range as it was set until the user moves it.
+  const int32_t distance = platform::RoundToInt(Settings->UDistWall->value());
   const TVisibility v = VisibilityFor(distance);
   SceneView.TrackVisibility = v.Track, SceneView.TreeVisibility = v.Tree;
   SceneView.ObjectVisibility = v.Object, SceneView.FarVisibility = v.Far;

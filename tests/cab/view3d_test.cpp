@@ -5,6 +5,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Slider.H>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -318,4 +319,28 @@ TEST_F(CabWindow, TheMouseDrivesWhenMouseControlIsOn) {
       },
   });
   MouseControlSetting = false;
+}
+
+// A visibility beyond the pause menu's 100..2000 (read so from config.txt) stays as it is when the
+// menu is closed without touching its slider; moving the slider sets the distance.
+TEST_F(CabWindow, TheMenuKeepsALongVisibilityUntilItsSliderMoves) {
+  VisibilityDistance = 12000;
+  int menus = 0;
+  platform::SetModalHook([&](Fl_Window&) {
+    if (++menus == 2) Settings->UDistWall->value(800);  // what the user's move leaves
+    Settings->Done->do_callback();
+  });
+  Run({
+      [&] {
+        EXPECT_EQ(View3D->SceneView.FarVisibility, 48000);
+        PressKey(' ');
+        EXPECT_EQ(VisibilityDistance, 12000);
+        EXPECT_EQ(View3D->SceneView.TrackVisibility, 12000);
+        PressKey(' ');
+        EXPECT_EQ(VisibilityDistance, 800);
+        EXPECT_EQ(View3D->SceneView.FarVisibility, 3200);
+      },
+      [&] { View3D->hide(); },
+  });
+  EXPECT_EQ(menus, 2);
 }
