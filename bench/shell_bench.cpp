@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/gui/message_box.h"
 #include "platform/report.h"
+#include "shell/config.h"
 #include "shell/map_loading.h"
 #include "shell/route_table.h"
 #include "tests/support/synthetic_city.h"
@@ -52,3 +53,20 @@ static void BM_LoadingSequence(benchmark::State& state) {
   ModelsShutDown();
 }
 BENCHMARK(BM_LoadingSequence)->Unit(benchmark::kMillisecond);
+
+// config.txt damaged by a line of 2 MB without a TAB and 2 MB of short unknown lines: the settings
+// read in a few milliseconds (goal: under 20 ms), in the memory of the file's text.
+static void BM_LoadDamagedConfig(benchmark::State& state) {
+  TTempFolder folder;
+  ProgramFolder = platform::BackslashPath(folder.Path());
+  std::ofstream file(folder.Path() + "/config.txt", std::ios::binary);
+  file << std::string(2 << 20, 'x') << "\r\n";
+  for (int i = 0; i < 200000; ++i) file << i << "\tvalue\r\n";
+  file.close();
+  for (auto _ : state) {
+    LoadConfig();
+    benchmark::DoNotOptimize(ConfigFound);
+  }
+  ConfigMap.Free();
+}
+BENCHMARK(BM_LoadDamagedConfig)->Unit(benchmark::kMillisecond);
