@@ -9,9 +9,9 @@
 #include "models/folders.h"
 #include "platform/bmp.h"
 #include "platform/files.h"
+#include "platform/numeric.h"
 #include "platform/replace_file.h"
 #include "platform/report.h"
-#include "platform/numeric.h"
 #include "platform/text1251.h"
 #include "world/tram_views.h"
 
