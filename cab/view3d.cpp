@@ -97,7 +97,7 @@ void TView3D::IdleFrame() {
   Busy = false;
   if (ScreenshotTaken) SaveScreenshot();
   if (platform::HasReports()) ShowReports();
-  if (GameOn && PlayerTram && PlayerTram->Accident != 0) EndGame();
+  if (GameOn && PlayerTram && GameEndAccident(CabGame, *PlayerTram) != 0) EndGame();
 }
 
 void TView3D::SetUpGl() {
@@ -182,7 +182,7 @@ void TView3D::EndGame() {
   Paused = true;
   StopFrames();
   SilenceEngine(Sounds, *PlayerTram);
-  const uint8_t code = PlayerTram->Accident;
+  const uint8_t code = GameEndAccident(CabGame, *PlayerTram);
   const std::string& text = AccidentMessages[code < 9 ? code : 8];
   if (!text.empty()) platform::MessageBox(text, Caption(), platform::TBoxButtons::Ok, platform::TBoxIcon::Information);
   hide();
@@ -213,6 +213,7 @@ void TView3D::RunGame() {
   Paused = false;
   AfterShowDone = false;
   FramesDrawn = 0;
+  CabGame.PlayerAccident = 0;
   // The start window's box as it is ticked now (the setting keeps the value read at start until the
   // window stores it at the end).
   CabGame.MouseControl = SelectRoute ? SelectRoute->cbMouseControls->value() != 0 : MouseControlSetting;
