@@ -53,15 +53,7 @@ TView3D::TView3D() : Fl_Gl_Window(DesignWidth, DesignHeight) {
   SceneView.TrackVisibility = v.Track, SceneView.TreeVisibility = v.Tree;
   SceneView.ObjectVisibility = v.Object, SceneView.FarVisibility = v.Far;
   EnvironmentTram = std::make_unique<TTrum>();
-  TTrum& e = *EnvironmentTram;
-  e.RouteDigit = 3;
-  e.RouteSuffix = 5;
-  e.DoorOpening[0] = e.DoorOpening[1] = 0;
-  e.BrakeLights = 1;
-  e.IndicatorLeft = e.IndicatorRight = 1;
-  e.Headlights = 0;
-  e.Reversed = 0;
-  e.Viewed = 0;
+  InitEnvironmentTram(*EnvironmentTram);
   SceneView.EnvironmentTram = EnvironmentTram.get();
   WorldStepFn = [] { WorldStep(); };
   // The close box ends the game; Escape, which the toolkit would also send here, does nothing.
