@@ -51,6 +51,7 @@ class TSampleTram : public scene_tests::TSampleCityScene {
   void CabFrame(TTrum& player) {
     PlayerTram = &player;
     player.Viewed = 1;
+    player.Visible = 1;  // as after the game's first frame
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -184,16 +185,22 @@ TEST(SampleTramPictures, ItsLampsFollowTheTramsLamps) {
 }
 
 TEST(SampleTramPictures, TheCabDialFollowsTheSpeed) {
-  // From either cab: a tram driving from its front cab and, when one is out, from its rear cab.
+  // From either cab: a tram driving from its front cab and one driving from its rear cab.
   TSampleTram w;
   ASSERT_TRUE(w.Screen.Ok());
   ASSERT_TRUE(w.LoadSample(true)) << ModelErrors;
+  // The city runs until a tram has changed cabs at a terminus.
+  auto withCab = [](uint8_t reversed) -> TTrum* {
+    for (int32_t i = 0; i < TrumCount; ++i)
+      if (TrumList[i]->Active && TrumList[i]->Reversed == reversed) return TrumList[i];
+    return nullptr;
+  };
+  for (int32_t step = 0; step < 100000 && !(withCab(0) && withCab(1)); ++step) WorldStep();
   DayAngle = std::numbers::pi;
   for (uint8_t reversed : {0, 1}) {
-    TTrum* t = nullptr;
-    for (int32_t i = 0; i < TrumCount && !t; ++i)
-      if (TrumList[i]->Active && TrumList[i]->Reversed == reversed) t = TrumList[i];
-    if (!t) continue;
+    TTrum* t = withCab(reversed);
+    ASSERT_NE(t, nullptr) << int{reversed};
+    t->UpdateGeometry();
     // The needle's red: its centre of gravity in the picture at each speed.
     auto needle = [&](double kmh) {
       t->Speed = kmh / 90;
