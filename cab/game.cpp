@@ -44,12 +44,25 @@ void CountFrame(TCabGame& game, uint32_t now) {
 
 void GameTick(TCabGame& game, TTrum& player, TSounds& sounds, const std::function<void()>& worldStep) {
   if (!player.OnAutopilot) game.GameSpeed = 1;
-  for (int32_t i = 0; i < game.GameSpeed; ++i) worldStep();
+  // Before each step too: a model drawn between two ticks may have set it.
+  for (int32_t i = 0; i < game.GameSpeed; ++i) {
+    NoteAccident(game, player);
+    worldStep();
+    NoteAccident(game, player);
+  }
   player.Sway = (platform::Random() * 2 - 1) * player.SwayAmplitude;
   PlayJointClicks(sounds, player, game.GameSpeed);
   PlayMotorSound(sounds, player, game.GameSpeed, *Map);
   player.ControllerCommand = player.ControllerValue(game.ControllerNotch);
   HeadTurnStep(game);
+}
+
+void NoteAccident(TCabGame& game, const TTrum& player) {
+  if (game.PlayerAccident == 0) game.PlayerAccident = player.Accident;
+}
+
+uint8_t GameEndAccident(const TCabGame& game, const TTrum& player) {
+  return game.PlayerAccident != 0 ? game.PlayerAccident : player.Accident;
 }
 
 void HeadTurnStep(TCabGame& game) {

@@ -35,6 +35,10 @@ struct TCabGame {
   bool TurnLeftKey = false, TurnRightKey = false;
   bool MouseControl = false;    // the start window's "mouse control" box, for this game
   int32_t MouseBoxX = 0, MouseBoxY = 0;
+  // The first accident of the player's tram in this game. The world clears a tram's accident for
+  // good once it is slow again, possibly in a later tick of the same frame; the game ends on it
+  // all the same.
+  uint8_t PlayerAccident = 0;
   // The frame counter of the idle handler.
   int32_t FrameCounter = 0;
   uint32_t PreviousFrameTime = 0;
@@ -59,6 +63,11 @@ void CountFrame(TCabGame& game, uint32_t now);
 // One tick of the game for the player tram: world steps (GameSpeed of them, 1 unless the autopilot
 // drives), the sway, the sound cues, the controller notch into the tram's command, the head turn.
 void GameTick(TCabGame& game, TTrum& player, TSounds& sounds, const std::function<void()>& worldStep);
+// Keeps the player tram's accident, when it has one and none was kept yet.
+void NoteAccident(TCabGame& game, const TTrum& player);
+// The accident that ends the game after a frame: the one kept in any tick of the frame or set since
+// (by a model drawn in the frame); 0 while the game goes on.
+uint8_t GameEndAccident(const TCabGame& game, const TTrum& player);
 // The head turn of one tick: ',' and '.' turn it, otherwise it returns to the front (the mouse
 // keeps its own).
 void HeadTurnStep(TCabGame& game);

@@ -21,6 +21,11 @@ struct TSceneView {
   std::function<void()> RunSimulationClock;     // may run game ticks in the middle of the walk
 };
 
+// The tram for which scenery models are drawn, as the cab view makes it: route digit 3 and suffix 5
+// (a model reads "digit1" 4 and "digit2" 4), brake lights and both indicators on, headlights off,
+// doors shut, neither reversed nor viewed. Set on its drawing state too, which is what models read.
+void InitEnvironmentTram(TTrum& tram);
+
 // Ground, items, trees and objects, then the trams, from the trams' snapshot poses.
 void DrawScene(platform::TGlCalls& gl, const TSceneView& view);
 // The sky dome with sun, moon and stars by the time of day, drawn before the eye's translation.

@@ -24,6 +24,8 @@ TScene::TScene(platform::TGlCalls& gl, const TSceneView& view, TMap& map) : Gl(g
   NRy = std::cos(Heading - e);
   Light = view.LightFactor;
   static TTrum fallback;  // scenery still draws when the view gives no environment tram
+  static const bool fallbackReady = (InitEnvironmentTram(fallback), true);
+  (void)fallbackReady;
   Environment = view.EnvironmentTram ? view.EnvironmentTram : &fallback;
 }
 
@@ -56,6 +58,23 @@ bool TScene::InViewWedgeQuad(double r, const double (&x)[4], const double (&y)[4
   }
   return !beyondLeft && !beyondRight;
 }
+
+}  // namespace scene
+
+void InitEnvironmentTram(TTrum& e) {
+  e.RouteDigit = 3;
+  e.RouteSuffix = 5;
+  e.DoorOpening[0] = e.DoorOpening[1] = 0;
+  e.PassDoorState = e.DriverDoorState = 0;
+  e.BrakeLights = 1;
+  e.IndicatorLeft = e.IndicatorRight = 1;
+  e.Headlights = 0;
+  e.Reversed = 0;
+  e.Viewed = 0;
+  e.SyncDrawState();
+}
+
+namespace scene {
 
 TDrawState& TScene::PrepareEnvironment() const {
   TDrawState& draw = Environment->Draw;

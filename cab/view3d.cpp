@@ -54,15 +54,7 @@ TView3D::TView3D() : Fl_Gl_Window(DesignWidth, DesignHeight) {
   SceneView.TrackVisibility = v.Track, SceneView.TreeVisibility = v.Tree;
   SceneView.ObjectVisibility = v.Object, SceneView.FarVisibility = v.Far;
   EnvironmentTram = std::make_unique<TTrum>();
-  TTrum& e = *EnvironmentTram;
-  e.RouteDigit = 3;
-  e.RouteSuffix = 5;
-  e.DoorOpening[0] = e.DoorOpening[1] = 0;
-  e.BrakeLights = 1;
-  e.IndicatorLeft = e.IndicatorRight = 1;
-  e.Headlights = 0;
-  e.Reversed = 0;
-  e.Viewed = 0;
+  InitEnvironmentTram(*EnvironmentTram);
   SceneView.EnvironmentTram = EnvironmentTram.get();
   WorldStepFn = [] { WorldStep(); };
   // The close box ends the game; Escape, which the toolkit would also send here, does nothing.
@@ -98,7 +90,7 @@ void TView3D::IdleFrame() {
   Busy = false;
   if (ScreenshotTaken) SaveScreenshot();
   if (platform::HasReports()) ShowReports();
-  if (GameOn && PlayerTram && PlayerTram->Accident != 0) EndGame();
+  if (GameOn && PlayerTram && GameEndAccident(CabGame, *PlayerTram) != 0) EndGame();
 }
 
 void TView3D::SetUpGl() {
@@ -183,7 +175,7 @@ void TView3D::EndGame() {
   Paused = true;
   StopFrames();
   SilenceEngine(Sounds, *PlayerTram);
-  const uint8_t code = PlayerTram->Accident;
+  const uint8_t code = GameEndAccident(CabGame, *PlayerTram);
   const std::string& text = AccidentMessages[code < 9 ? code : 8];
   if (!text.empty()) platform::MessageBox(text, Caption(), platform::TBoxButtons::Ok, platform::TBoxIcon::Information);
   hide();
@@ -214,6 +206,7 @@ void TView3D::RunGame() {
   Paused = false;
   AfterShowDone = false;
   FramesDrawn = 0;
+  CabGame.PlayerAccident = 0;
   // The start window's box as it is ticked now (the setting keeps the value read at start until the
   // window stores it at the end).
   CabGame.MouseControl = SelectRoute ? SelectRoute->cbMouseControls->value() != 0 : MouseControlSetting;

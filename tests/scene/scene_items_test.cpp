@@ -352,3 +352,30 @@ TEST(SceneSky, SunsetReddensTheHorizonTowardsTheSun) {
   EXPECT_GT(reddest, palest + 0.1f);
   EXPECT_NEAR(palest, 0.1, 1e-3);  // away from the sun: L * 0.2
 }
+
+TEST(SceneObjects, ScenerySeesTheEnvironmentTramsRouteAndLamps) {
+  // A model that draws a line to ("digit1", "digit2"), then a quad in each lamp code: brake lights,
+  // left and right indicators.
+  TSceneWorld w;
+  InitEnvironmentTram(w.Environment);
+  w.WriteModel("city/obj/sign.md",
+               "Static\nFLen 0\nBLen 0\nWidth 1\nend\nend\nc 255 255 255\nl 0 0 0  digit1 digit2 0\n"
+               "c -4\nq 0 0 0  1 0 0  1 0 1  0 0 1\nc -5\nq 0 0 0  1 0 0  1 0 1  0 0 1\n"
+               "c -6\nq 0 0 0  1 0 0  1 0 1  0 0 1\n");
+  ASSERT_TRUE(w.LoadRails({MakeRail(kindObject, 1000, 950, 1001, 950, 0, 1, 0)}, {{0, "sign"}}));
+  ASSERT_NE(w.M().TypeModels[0], nullptr) << ModelErrors;
+  const std::vector<TPrimitive> prims = w.Draw();
+  std::vector<const TPrimitive*> line, quads;
+  for (const auto& p : prims) {
+    if (p.Mode == platform::glLines) line.push_back(&p);
+    if (p.Mode == platform::glQuads) quads.push_back(&p);
+  }
+  ASSERT_EQ(line.size(), 1u);
+  ASSERT_EQ(line[0]->Vertices.size(), 2u);
+  EXPECT_FLOAT_EQ(line[0]->Vertices[1].X, 4);  // "digit1": route digit 3 + 1
+  EXPECT_FLOAT_EQ(line[0]->Vertices[1].Z, 4);  // "digit2": suffix 5 - 1 (the language's y is GL's z)
+  ASSERT_EQ(quads.size(), 3u);
+  const std::array<float, 3> lit[] = {{1, 0, 0}, {1, 0.5f, 0}, {1, 0.5f, 0}};
+  for (size_t k = 0; k < 3; ++k)
+    EXPECT_EQ((std::array<float, 3>{quads[k]->Colour[0], quads[k]->Colour[1], quads[k]->Colour[2]}), lit[k]) << k;
+}
