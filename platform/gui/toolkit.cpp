@@ -10,7 +10,13 @@
 
 namespace platform {
 
-void SetLabel(Fl_Widget& widget, const std::string& text1251) { widget.copy_label(ToUtf8(text1251).c_str()); }
+void SetLabel(Fl_Widget& widget, const std::string& text1251) {
+  const std::string utf8 = ToUtf8(text1251);
+  // The window's copy_label is not virtual: reached through the widget it stores the text but never
+  // retitles a window already on the screen.
+  if (Fl_Window* window = widget.as_window()) window->copy_label(utf8.c_str());
+  else widget.copy_label(utf8.c_str());
+}
 
 std::string GetLabel(const Fl_Widget& widget) { return widget.label() ? FromUtf8(widget.label()) : std::string(); }
 
