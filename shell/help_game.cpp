@@ -25,7 +25,8 @@ THelpGame::THelpGame() : Fl_Double_Window(378, 354) {
   Memo->SetText(TextLoaded ? text : std::string());
   // The window is made once, at program start: that is when a missing text is said, once.
   if (!TextLoaded)
-    platform::MessageBox(platform::FromUtf8("Не удаётся открыть файл ") + HelpFilePath(), platform::FromUtf8("Помощь"),
+    platform::MessageBox(platform::FromUtf8("Не удаётся открыть файл " + platform::LinuxPath(HelpFilePath())),
+                         platform::FromUtf8("Помощь"),
                          platform::TBoxButtons::Ok, platform::TBoxIcon::Error);
 }
 

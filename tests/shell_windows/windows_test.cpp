@@ -398,7 +398,7 @@ TEST_F(Windows, AMissingHelpTextIsReportedOnceAtStartAndLeavesAnEmptyWindow) {
   delete HelpGame;
   HelpGame = new THelpGame;  // as at program start
   ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_NE(Messages[0].find(HelpFilePath()), std::string::npos);
+  EXPECT_NE(Messages[0].find(FromUtf8(Folder.Path() + "/Help/HelpGame.txt")), std::string::npos) << Messages[0];
   SelectRoute->HelpClick();
   SelectRoute->HelpClick();
   EXPECT_EQ(Messages.size(), 1u);  // not again when the help is asked for
