@@ -141,10 +141,10 @@ void TView3D::draw() {
     ScreenshotWanted = false;
     Shot.Width = pixel_w();
     Shot.Height = pixel_h();
-    Shot.Rgb.assign(static_cast<size_t>(Shot.Width) * Shot.Height * 3, 0);
+    Shot.Bgra.assign(static_cast<size_t>(Shot.Width) * Shot.Height * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, Shot.Width, Shot.Height, GL_RGB, GL_UNSIGNED_BYTE, Shot.Rgb.data());
+    glReadPixels(0, 0, Shot.Width, Shot.Height, GL_BGRA, GL_UNSIGNED_BYTE, Shot.Bgra.data());
     ScreenshotTaken = true;
   }
 }

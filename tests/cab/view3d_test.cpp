@@ -27,6 +27,7 @@
 #include "shell/config.h"
 #include "shell/game_seam.h"
 #include "tests/cab/cab_fixture.h"
+#include "tests/support/bmp32.h"
 #include "tests/support/map_writer.h"
 
 using namespace cab_tests;
@@ -214,7 +215,7 @@ TEST_F(CabWindow, ScreenshotsGoToTheFolderAndAMissingFolderIsReported) {
       [&] { View3D->hide(); },
   });
   platform::TBmpImage image;
-  ASSERT_TRUE(platform::ReadBmp(ProgramFolder + "\\screenshots\\scrn0.bmp", image));
+  ASSERT_TRUE(testing_support::ReadBmp32(ProgramFolder + "\\screenshots\\scrn0.bmp", image));
   EXPECT_EQ(image.Width, 600);
   EXPECT_EQ(image.Height, 480);
   EXPECT_TRUE(std::filesystem::exists(Folder.Path() + "/screenshots/scrn1.bmp"));
