@@ -40,10 +40,18 @@ TScreen Screen() {
 
 std::string Caption() { return platform::FromUtf8("Kandor"); }
 
+// The driver's key of the event: by its place on the keyboard when it came from the keyboard, by
+// its symbol when a key was handed to the window in process.
+int32_t DriverKey() {
+  const std::string place = platform::EventKeyPlace();
+  return place.empty() ? VirtualKeyOf(Fl::event_key()) : VirtualKeyOfPlace(place);
+}
+
 }  // namespace
 
 TView3D::TView3D() : Fl_Gl_Window(DesignWidth, DesignHeight) {
   mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+  platform::InstallKeyPlaces();
   platform::SetLabel(*this, platform::FromUtf8("Вид из кабины. Пробел - вызов меню."));
   resizable(this);
   size_range(160, 100);
@@ -352,7 +360,7 @@ int TView3D::handle(int event) {
       return 1;
     case FL_KEYDOWN:
     case FL_SHORTCUT: {  // a shortcut when the window has no keyboard focus of the toolkit's own
-      const int32_t vk = VirtualKeyOf(Fl::event_key());
+      const int32_t vk = DriverKey();
       if (vk == 0) return 0;  // Escape and the rest: not the driver's keys
       FocusBack();            // a key arrived: the window has the focus again
       if (Paused || !PlayerTram || !GameOn) return 1;
@@ -364,7 +372,7 @@ int TView3D::handle(int event) {
       return 1;
     }
     case FL_KEYUP: {
-      const int32_t vk = VirtualKeyOf(Fl::event_key());
+      const int32_t vk = DriverKey();
       if (vk == 0 || !PlayerTram) return 0;
       CabKeyUp(CabGame, *PlayerTram, vk);
       return 1;

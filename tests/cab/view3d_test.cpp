@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@
 #include "tests/cab/cab_fixture.h"
 #include "tests/support/bmp32.h"
 #include "tests/support/map_writer.h"
+
+// Last: the X headers under it define names (None) that other headers use.
+#include <FL/x.H>
 
 using namespace cab_tests;
 
@@ -319,4 +323,38 @@ TEST_F(CabWindow, TheMouseDrivesWhenMouseControlIsOn) {
       },
   });
   MouseControlSetting = false;
+}
+
+// Keys from the X server's keyboard (xdotool sends them to the window) go by their place: with a
+// Russian layout the '/' key gives '.', which must not turn the head, while the key right of M
+// (Ю there) does.
+TEST_F(CabWindow, KeysFromTheKeyboardGoByTheirPlaceOnARussianLayout) {
+  ASSERT_EQ(std::system("setxkbmap ru"), 0);
+  // Sends "keydown"/"keyup" of a key symbol; a failure ends the game at once.
+  const auto send = [](const std::string& action, const std::string& key) {
+    const std::string command =
+        "xdotool " + action + " --window " + std::to_string(fl_xid(View3D)) + " " + key + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << command;
+    if (status != 0) View3D->hide();
+  };
+  CabGame.ControllerNotch = 2;
+  Run({
+      [&] {
+        // '.' of the layout (the '/' key), then Ф (the A key), which puts the controller to neutral:
+        // once that has arrived, so has the first.
+        send("keydown", "period");
+        send("keydown", "Cyrillic_ef");
+      },
+      {[&] { return CabGame.ControllerNotch == 0; }, [&] {
+        EXPECT_FALSE(CabGame.TurnRightKey);
+        EXPECT_FALSE(CabGame.TurnLeftKey);
+        send("keyup", "period");
+        send("keyup", "Cyrillic_ef");
+        send("keydown", "Cyrillic_yu");  // the '.' key's place: the head turns right
+      }},
+      {[&] { return CabGame.TurnRightKey; }, [&] { send("keyup", "Cyrillic_yu"); }},
+      {[&] { return !CabGame.TurnRightKey; }, [&] { View3D->hide(); }},
+  });
+  EXPECT_EQ(std::system("setxkbmap us"), 0);
 }
