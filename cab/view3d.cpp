@@ -99,8 +99,10 @@ void TView3D::IdleFrame() {
   if (Busy || Paused || !GameOn || !visible() || !PlayerTram) return;
   Busy = true;
   if (!AfterShowDone) AfterShow();
+  InFrame = true;
   redraw();
   Fl::flush();  // draw(): the frame, then the toolkit swaps the buffers
+  InFrame = false;
   CountFrame(CabGame, platform::GetTickCount());
   Busy = false;
   if (ScreenshotTaken) SaveScreenshot();
@@ -133,17 +135,21 @@ void TView3D::draw() {
     return;
   }
   TFrameHooks hooks;
-  hooks.RunSimulationClock = [this] {
-    if (PlayerTram && ClockTickDue(CabGame, platform::GetTickCount()))
-      GameTick(CabGame, *PlayerTram, Sounds, WorldStepFn);
-  };
+  // Only the idle handler's frames run the game's clock. A repaint the window system asks for in
+  // between (an exposure, above all while the game is paused) shows the scene as it stands.
+  const bool gameFrame = InFrame;
+  if (gameFrame)
+    hooks.RunSimulationClock = [this] {
+      if (PlayerTram && ClockTickDue(CabGame, platform::GetTickCount()))
+        GameTick(CabGame, *PlayerTram, Sounds, WorldStepFn);
+    };
   hooks.DrawSky = DrawSky;
   hooks.DrawScene = DrawScene;
   SceneView.WideScreen = WideScreen;
   platform::SetGl(&Gl);
   SceneView.WindowHeight = h();
   RenderFrame(CabGame, Gl, PlayerTram, SceneView, ShowFps, hooks);
-  ++FramesDrawn;
+  if (gameFrame) ++FramesDrawn;
   if (ScreenshotWanted) {
     // The back buffer holds the frame until the swap that follows; afterwards it is undefined.
     ScreenshotWanted = false;

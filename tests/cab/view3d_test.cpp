@@ -21,6 +21,7 @@
 #include "cab/view3d.h"
 #include "models/folders.h"
 #include "platform/bmp.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/toolkit.h"
@@ -303,25 +304,50 @@ TEST_F(CabWindow, LosingTheFocusPausesAndItsReturnResumes) {
   });
 }
 
+// The window system may ask for a repaint at any time (an exposure, while the pause menu is up or
+// the focus is away): it shows the picture again but runs no tick of the game and is no frame.
+TEST_F(CabWindow, ARepaintWhilePausedRunsNoTickAndCountsNoFrame) {
+  Run({
+      [&] {
+        View3D->handle(FL_UNFOCUS);
+        ASSERT_TRUE(View3D->Paused);
+        const int steps = Steps, frames = View3D->FramesDrawn;
+        CabGame.NextTickTime = platform::GetTickCount() - 100;  // ticks are due
+        View3D->redraw();
+        Fl::flush();
+        EXPECT_EQ(Steps, steps);
+        EXPECT_EQ(View3D->FramesDrawn, frames);
+        View3D->hide();
+      },
+  });
+}
+
 TEST_F(CabWindow, TheMouseDrivesWhenMouseControlIsOn) {
   MouseControlSetting = true;
+  // The real pointer is moved, not a move event made up: the toolkit also sends the window moves of
+  // its own at the pointer's real place (when a window shows or the focus changes), which would
+  // undo a made-up one whenever they come late.
+  const auto warp = [](Window window, int x, int y) {
+    XWarpPointer(fl_display, None, window, 0, 0, 0, 0, x, y);
+    XFlush(fl_display);
+  };
   Run({
       [&] {
         // The box is centred on the window: its top edge is full drive, its left edge the head's limit.
-        Fl::e_x = View3D->w() / 2 - 160;
-        Fl::e_y = View3D->h() / 2 - 90;
-        View3D->handle(FL_MOVE);
+        warp(fl_xid(View3D), View3D->w() / 2 - 160, View3D->h() / 2 - 90);
+      },
+      {[&] { return CabGame.HeadTurn == -160; }, [&] {
         EXPECT_EQ(CabGame.ControllerNotch, 3);
-        EXPECT_EQ(CabGame.HeadTurn, -160);
         PressKey('a');  // the controller keys belong to the mouse now
         EXPECT_EQ(CabGame.ControllerNotch, 3);
-      },
+      }},
       [&] {
         EXPECT_DOUBLE_EQ(PlayerTram->ControllerCommand, PlayerTram->ControllerValue(3));
         EXPECT_EQ(CabGame.HeadTurn, -160);  // the head stays where the mouse put it
         View3D->hide();
       },
   });
+  warp(RootWindow(fl_display, fl_screen), 640, 512);  // the middle of the screen, as at the start
   MouseControlSetting = false;
 }
 
