@@ -331,21 +331,25 @@ TEST_F(CabWindow, TheMouseDrivesWhenMouseControlIsOn) {
     XWarpPointer(fl_display, None, window, 0, 0, 0, 0, x, y);
     XFlush(fl_display);
   };
+  int stepsAtMove = 0;
   Run({
       [&] {
         // The box is centred on the window: its top edge is full drive, its left edge the head's limit.
         warp(fl_xid(View3D), View3D->w() / 2 - 160, View3D->h() / 2 - 90);
       },
       {[&] { return CabGame.HeadTurn == -160; }, [&] {
+        stepsAtMove = Steps;
         EXPECT_EQ(CabGame.ControllerNotch, 3);
         PressKey('a');  // the controller keys belong to the mouse now
         EXPECT_EQ(CabGame.ControllerNotch, 3);
       }},
-      [&] {
+      // Once a game tick has run (steps follow each other by frames, which may come faster than
+      // the ticks): the notch is the tram's command, and the head stays where the mouse put it.
+      {[&] { return Steps > stepsAtMove; }, [&] {
         EXPECT_DOUBLE_EQ(PlayerTram->ControllerCommand, PlayerTram->ControllerValue(3));
-        EXPECT_EQ(CabGame.HeadTurn, -160);  // the head stays where the mouse put it
+        EXPECT_EQ(CabGame.HeadTurn, -160);
         View3D->hide();
-      },
+      }},
   });
   warp(RootWindow(fl_display, fl_screen), 640, 512);  // the middle of the screen, as at the start
   MouseControlSetting = false;
