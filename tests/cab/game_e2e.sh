@@ -15,7 +15,12 @@ cleanup() {
   rm -rf "$folder"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What the program said goes with the failure (its folder is removed on the way out).
+  [ -s "$folder/out.txt" ] && sed 's/^/kandor: /' "$folder/out.txt" >&2
+  exit 1
+}
 
 # The program folder as scripts/kandor lays it out (with the screenshots folder it ships).
 city="$folder/Город"
