@@ -151,6 +151,19 @@ int32_t VirtualKeyOf(int32_t keysym) {
   }
 }
 
+int32_t VirtualKeyOfPlace(const std::string& place) {
+  static const struct {
+    const char* Place;
+    int32_t Vk;
+  } kPlaces[] = {{"RTRN", vkEnter}, {"KPEN", vkEnter},         {"SPCE", vkSpace},       {"FK12", vkF12},
+                 {"AC01", vkA},     {"AB03", vkC},             {"AD01", vkQ},           {"AD04", vkR},
+                 {"AB01", vkZ},     {"AB08", vkComma},         {"AB09", vkPeriod},      {"AD11", vkOpenBracket},
+                 {"AD12", vkCloseBracket}};
+  for (const auto& p : kPlaces)
+    if (place == p.Place) return p.Vk;
+  return 0;
+}
+
 TKeyResult CabKeyDown(TCabGame& game, TTrum& player, int32_t vk) {
   TKeyResult result = TKeyResult::None;
   switch (vk) {

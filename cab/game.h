@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/gl_calls.h"
 
@@ -93,6 +94,10 @@ enum class TKeyResult { None, PauseMenu, Screenshot };
 // The toolkit's key (a keysym: letters lower case, Cyrillic letters of a Russian layout, F12...) as
 // the virtual-key code of the driver's key on the same physical key; 0 for any other key.
 int32_t VirtualKeyOf(int32_t keysym);
+// The same by the key's place on the keyboard (the keyboard's name of it, "AB09" the key right of
+// M): the only way to tell the keys apart on a layout that puts '.' or ',' on another key, as the
+// Russian layout does on the '/' key. 0 for a place that holds no driver's key.
+int32_t VirtualKeyOfPlace(const std::string& place);
 TKeyResult CabKeyDown(TCabGame& game, TTrum& player, int32_t vk);
 void CabKeyUp(TCabGame& game, TTrum& player, int32_t vk);
 void CabMouseMove(TCabGame& game, const TTrum& player, int32_t x, int32_t y);

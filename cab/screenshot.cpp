@@ -17,10 +17,10 @@ bool SaveScreenshot(const std::string& programFolder, const TScreenshot& shot, s
   const std::string name = NextScreenshotName(programFolder);
   message.clear();
   if (shot.Width > 0 && shot.Height > 0 &&
-      shot.Rgb.size() >= static_cast<size_t>(shot.Width) * shot.Height * 3) {
-    // OpenGL packs rows to 4 bytes only when asked otherwise; the reader asks for 1.
+      shot.Bgra.size() >= static_cast<size_t>(shot.Width) * shot.Height * 4) {
+    // The rows lie bottom-up as OpenGL delivers them, as a BMP stores them: copied as they are.
     const std::string bytes =
-        platform::EncodeBmpRgb(shot.Width, shot.Height, shot.Rgb.data(), shot.Width * 3, /*bottomUp=*/true);
+        platform::EncodeBmpBgra(shot.Width, shot.Height, shot.Bgra.data(), shot.Width * 4, /*bottomUp=*/true);
     if (platform::WriteWholeFile(name, bytes)) return true;
   }
   message = platform::FromUtf8("Не удалось записать снимок экрана в файл " + platform::LinuxPath(name));

@@ -10,8 +10,8 @@ std::string NextScreenshotName(const std::string& programFolder);
 
 struct TScreenshot {
   int32_t Width = 0, Height = 0;
-  std::vector<unsigned char> Rgb;  // rows bottom-up, 3 bytes a pixel, as OpenGL reads them
+  std::vector<unsigned char> Bgra;  // rows bottom-up, B, G, R, A bytes, as OpenGL reads them in GL_BGRA
 };
-// Writes the picture under the next free name. The folder is not created: when it is missing or
+// Writes the picture, 32 bits a pixel, under the next free name. The folder is not created: when it is missing or
 // the file cannot be written, false, with a message naming the path (cp1251).
 bool SaveScreenshot(const std::string& programFolder, const TScreenshot& shot, std::string& message);

@@ -41,10 +41,18 @@ TScreen Screen() {
 
 std::string Caption() { return platform::FromUtf8("Kandor"); }
 
+// The driver's key of the event: by its place on the keyboard when it came from the keyboard, by
+// its symbol when a key was handed to the window in process.
+int32_t DriverKey() {
+  const std::string place = platform::EventKeyPlace();
+  return place.empty() ? VirtualKeyOf(Fl::event_key()) : VirtualKeyOfPlace(place);
+}
+
 }  // namespace
 
 TView3D::TView3D() : Fl_Gl_Window(DesignWidth, DesignHeight) {
   mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+  platform::InstallKeyPlaces();
   platform::SetLabel(*this, platform::FromUtf8("Вид из кабины. Пробел - вызов меню."));
   resizable(this);
   size_range(160, 100);
@@ -84,8 +92,10 @@ void TView3D::IdleFrame() {
   if (Busy || Paused || !GameOn || !visible() || !PlayerTram) return;
   Busy = true;
   if (!AfterShowDone) AfterShow();
+  InFrame = true;
   redraw();
   Fl::flush();  // draw(): the frame, then the toolkit swaps the buffers
+  InFrame = false;
   CountFrame(CabGame, platform::GetTickCount());
   Busy = false;
   if (ScreenshotTaken) SaveScreenshot();
@@ -118,26 +128,30 @@ void TView3D::draw() {
     return;
   }
   TFrameHooks hooks;
-  hooks.RunSimulationClock = [this] {
-    if (PlayerTram && ClockTickDue(CabGame, platform::GetTickCount()))
-      GameTick(CabGame, *PlayerTram, Sounds, WorldStepFn);
-  };
+  // Only the idle handler's frames run the game's clock. A repaint the window system asks for in
+  // between (an exposure, above all while the game is paused) shows the scene as it stands.
+  const bool gameFrame = InFrame;
+  if (gameFrame)
+    hooks.RunSimulationClock = [this] {
+      if (PlayerTram && ClockTickDue(CabGame, platform::GetTickCount()))
+        GameTick(CabGame, *PlayerTram, Sounds, WorldStepFn);
+    };
   hooks.DrawSky = DrawSky;
   hooks.DrawScene = DrawScene;
   SceneView.WideScreen = WideScreen;
   platform::SetGl(&Gl);
   SceneView.WindowHeight = h();
   RenderFrame(CabGame, Gl, PlayerTram, SceneView, ShowFps, hooks);
-  ++FramesDrawn;
+  if (gameFrame) ++FramesDrawn;
   if (ScreenshotWanted) {
     // The back buffer holds the frame until the swap that follows; afterwards it is undefined.
     ScreenshotWanted = false;
     Shot.Width = pixel_w();
     Shot.Height = pixel_h();
-    Shot.Rgb.assign(static_cast<size_t>(Shot.Width) * Shot.Height * 3, 0);
+    Shot.Bgra.assign(static_cast<size_t>(Shot.Width) * Shot.Height * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, Shot.Width, Shot.Height, GL_RGB, GL_UNSIGNED_BYTE, Shot.Rgb.data());
+    glReadPixels(0, 0, Shot.Width, Shot.Height, GL_BGRA, GL_UNSIGNED_BYTE, Shot.Bgra.data());
     ScreenshotTaken = true;
   }
 }
@@ -346,7 +360,7 @@ int TView3D::handle(int event) {
       return 1;
     case FL_KEYDOWN:
     case FL_SHORTCUT: {  // a shortcut when the window has no keyboard focus of the toolkit's own
-      const int32_t vk = VirtualKeyOf(Fl::event_key());
+      const int32_t vk = DriverKey();
       if (vk == 0) return 0;  // Escape and the rest: not the driver's keys
       FocusBack();            // a key arrived: the window has the focus again
       if (Paused || !PlayerTram || !GameOn) return 1;
@@ -358,7 +372,7 @@ int TView3D::handle(int event) {
       return 1;
     }
     case FL_KEYUP: {
-      const int32_t vk = VirtualKeyOf(Fl::event_key());
+      const int32_t vk = DriverKey();
       if (vk == 0 || !PlayerTram) return 0;
       CabKeyUp(CabGame, *PlayerTram, vk);
       return 1;

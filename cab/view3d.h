@@ -47,7 +47,7 @@ class TView3D : public Fl_Gl_Window {
   std::unique_ptr<TTrum> EnvironmentTram;
   TSceneView SceneView;
   std::string LastScreenshotMessage;  // cp1251: why the last screenshot failed, empty when it was written
-  int32_t FramesDrawn = 0;
+  int32_t FramesDrawn = 0;  // frames of the game (repaints in between do not count)
   std::function<void()> WorldStepFn;  // one world step (tests count them instead)
 
  private:
@@ -69,6 +69,7 @@ class TView3D : public Fl_Gl_Window {
   int LockedWidth = -1, LockedHeight = -1;  // the size the aspect lock set last
   bool AfterShowDone = false;
   bool Busy = false;
+  bool InFrame = false;  // draw() runs for a frame of the idle handler
   bool FocusPaused = false;
   bool OwnWindowUp = false;
   bool IdleInstalled = false;

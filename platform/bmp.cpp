@@ -23,11 +23,11 @@ uint32_t Get32(std::string_view s, size_t at) { return Get16(s, at) | (Get16(s, 
 
 constexpr size_t kHeaderSize = 14 + 40;
 
-int32_t RowBytes(int32_t width) { return (width * 3 + 3) & ~3; }
+int32_t RowBytes(int32_t width, int32_t bits = 24) { return (width * (bits / 8) + 3) & ~3; }
 
 // The headers, with the pixel rows left zero.
-std::string Blank(int32_t width, int32_t height) {
-  const size_t imageSize = static_cast<size_t>(RowBytes(width)) * height;
+std::string Blank(int32_t width, int32_t height, int32_t bits = 24) {
+  const size_t imageSize = static_cast<size_t>(RowBytes(width, bits)) * height;
   std::string s(kHeaderSize + imageSize, '\0');
   s[0] = 'B';
   s[1] = 'M';
@@ -37,7 +37,7 @@ std::string Blank(int32_t width, int32_t height) {
   Put32(s, 18, static_cast<uint32_t>(width));
   Put32(s, 22, static_cast<uint32_t>(height));
   Put16(s, 26, 1);
-  Put16(s, 28, 24);
+  Put16(s, 28, static_cast<uint32_t>(bits));
   Put32(s, 30, 0);
   Put32(s, 34, static_cast<uint32_t>(imageSize));
   Put32(s, 38, 2835);
@@ -78,6 +78,18 @@ std::string EncodeBmpRgb(int32_t width, int32_t height, const unsigned char* rgb
       dst[3 * x + 1] = static_cast<char>(src[3 * x + 1]);
       dst[3 * x + 2] = static_cast<char>(src[3 * x]);
     }
+  }
+  return s;
+}
+
+std::string EncodeBmpBgra(int32_t width, int32_t height, const unsigned char* bgra, int32_t stride,
+                          bool bottomUp) {
+  if (width < 1 || height < 1) return {};
+  std::string s = Blank(width, height, 32);
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  for (int32_t y = 0; y < height; ++y) {  // y: the picture's row from the top
+    const unsigned char* src = bgra + static_cast<std::ptrdiff_t>(bottomUp ? height - 1 - y : y) * stride;
+    std::memcpy(s.data() + kHeaderSize + static_cast<size_t>(height - 1 - y) * rowBytes, src, rowBytes);
   }
   return s;
 }

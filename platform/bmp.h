@@ -1,5 +1,5 @@
-// 24-bit BMP pictures: the route scheme and the screenshots are saved in this form, and the tests
-// read them back.
+// BMP pictures: the route scheme is saved with 24 bits a pixel and the cab view's screenshots with
+// 32; the tests read the 24-bit ones back.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +17,10 @@ std::string EncodeBmp(const TBitmap& bitmap);
 // bottomUp tells that the first row in memory is the picture's bottom row.
 std::string EncodeBmpRgb(int32_t width, int32_t height, const unsigned char* rgb, int32_t stride,
                          bool bottomUp);
+// A 32-bit picture from rows of B, G, R, A bytes (an OpenGL read-back in GL_BGRA), `stride` bytes
+// apart: each pixel is stored as it comes, the fourth byte unused by readers.
+std::string EncodeBmpBgra(int32_t width, int32_t height, const unsigned char* bgra, int32_t stride,
+                          bool bottomUp);
 // Writes the picture to a cp1251 backslash path; false when the file cannot be written.
 bool WriteBmp(std::string_view cp1251Path, const TBitmap& bitmap);
 

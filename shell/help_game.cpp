@@ -15,19 +15,19 @@ THelpGame::THelpGame() : Fl_Double_Window(378, 354) {
   Memo = new TTextMemo(0, 0, w(), h());
   Memo->textfont(platform::MonoFont);
   Memo->textsize(13);
+  // Lines wrap at the window's width, so only the vertical scroll bar is ever needed.
+  Memo->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
   end();
   resizable(Memo);
   size_range(160, 100);
   std::string text;
   TextLoaded = platform::ReadWholeFile(HelpFilePath(), text);
   Memo->SetText(TextLoaded ? text : std::string());
+  // The window is made once, at program start: that is when a missing text is said, once.
+  if (!TextLoaded)
+    platform::MessageBox(platform::FromUtf8("Не удаётся открыть файл " + platform::LinuxPath(HelpFilePath())),
+                         platform::FromUtf8("Помощь"),
+                         platform::TBoxButtons::Ok, platform::TBoxIcon::Error);
 }
 
-void THelpGame::ShowHelp() {
-  if (!TextLoaded && !MissingReported) {
-    MissingReported = true;
-    platform::MessageBox(platform::FromUtf8("Не удаётся открыть файл ") + HelpFilePath(), platform::FromUtf8("Помощь"),
-                         platform::TBoxButtons::Ok, platform::TBoxIcon::Error);
-  }
-  platform::ShowModal(*this);
-}
+void THelpGame::ShowHelp() { platform::ShowModal(*this); }

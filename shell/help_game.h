@@ -8,15 +8,12 @@
 
 class THelpGame : public Fl_Double_Window {
  public:
-  THelpGame();  // reads the text once
-  // Shows the window modally. When the text could not be read, the first showing says which file
-  // is missing and the window stays empty.
-  void ShowHelp();
+  // Reads the text once; when it cannot be read, a message box says which file is missing and the
+  // window stays empty.
+  THelpGame();
+  void ShowHelp();  // modally
   TTextMemo* Memo;
   bool TextLoaded = false;
-
- private:
-  bool MissingReported = false;
 };
 
 extern THelpGame* HelpGame;

@@ -62,6 +62,8 @@ void TRouteGrid::ShowSelection() {
 }
 
 int TRouteGrid::handle(int event) {
+  // A click brings the keys to the table, wherever they went before.
+  if (event == FL_PUSH && Fl::focus() != this) take_focus();
   if (event == FL_PUSH && OnMouseDown) {
     // Grid pixels: the header row spans y 0..15 of the grid's client area.
     const int gx = Fl::event_x() - x() - Fl::box_dx(box());

@@ -12,6 +12,8 @@ class TTextMemo : public Fl_Text_Display {
   void SetText(const std::string& text1251);
   std::string Text() const;  // cp1251, lines joined by CR LF
   Fl_Text_Buffer& Buffer() { return *Buf; }
+  // Whether the scroll bar along the bottom is shown (as last laid out).
+  bool HorizontalScrollBarShown() const { return mHScrollBar->visible() != 0; }
 
  private:
   Fl_Text_Buffer* Buf;

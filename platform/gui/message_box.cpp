@@ -13,6 +13,17 @@ TMessageBoxHook& Hook() {
   static TMessageBoxHook hook;
   return hook;
 }
+
+// Line ends as the toolkit's box draws them: it shows a CR as "^M", so CR LF and a lone CR become LF.
+std::string ToolkitLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';  // a lone CR breaks the line too
+  }
+  return out;
+}
 }  // namespace
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
@@ -24,7 +35,7 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
 TBoxAnswer MessageBox(const std::string& text1251, const std::string& caption1251, TBoxButtons buttons,
                       TBoxIcon icon) {
   if (Hook()) return Hook()(text1251, caption1251, buttons, icon);
-  const std::string text = ToUtf8(text1251);
+  const std::string text = ToUtf8(ToolkitLineEnds(text1251));
   const std::string caption = ToUtf8(caption1251);
   fl_message_title(caption.c_str());
   switch (icon) {

@@ -4,13 +4,23 @@
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
+
+#include <cstring>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/text1251.h"
 
 namespace platform {
 
-void SetLabel(Fl_Widget& widget, const std::string& text1251) { widget.copy_label(ToUtf8(text1251).c_str()); }
+void SetLabel(Fl_Widget& widget, const std::string& text1251) {
+  const std::string utf8 = ToUtf8(text1251);
+  // The window's copy_label is not virtual: reached through the widget it stores the text but never
+  // retitles a window already on the screen.
+  if (Fl_Window* window = widget.as_window()) window->copy_label(utf8.c_str());
+  else widget.copy_label(utf8.c_str());
+}
 
 std::string GetLabel(const Fl_Widget& widget) { return widget.label() ? FromUtf8(widget.label()) : std::string(); }
 
@@ -59,6 +69,50 @@ void TTimer::Tick(void* self) {
   auto* timer = static_cast<TTimer*>(self);
   Fl::repeat_timeout(timer->Seconds, Tick, timer);
   timer->Fn();  // may stop the timer
+}
+
+namespace {
+
+// The key event the toolkit is about to handle, as its system handler saw it, and the names of the
+// keyboard's places by key code (read once, again after the keyboard's mapping changes).
+const XEvent* KeyEventSeen = nullptr;
+std::vector<std::string> PlaceNames;
+
+int SeeKeyEvent(void* event, void*) {
+  const auto* e = static_cast<const XEvent*>(event);
+  if (e->type == MappingNotify) PlaceNames.clear();
+  KeyEventSeen = e->type == KeyPress || e->type == KeyRelease ? e : nullptr;
+  return 0;  // the toolkit handles the event as usual
+}
+
+void ReadPlaceNames() {
+  PlaceNames.assign(256, std::string());
+  XkbDescPtr keyboard = XkbGetMap(fl_display, 0, XkbUseCoreKbd);
+  if (!keyboard) return;
+  if (XkbGetNames(fl_display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+    for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && code < 256; ++code) {
+      const char* name = keyboard->names->keys[code].name;
+      PlaceNames[static_cast<size_t>(code)].assign(name, strnlen(name, XkbKeyNameLength));
+    }
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+}
+
+}  // namespace
+
+void InstallKeyPlaces() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  Fl::add_system_handler(SeeKeyEvent, nullptr);
+}
+
+std::string EventKeyPlace() {
+  // The toolkit's current event is the one the handler saw only while that event is being handled.
+  if (!KeyEventSeen || fl_xevent != KeyEventSeen || !fl_display) return {};
+  if (PlaceNames.empty()) ReadPlaceNames();
+  const unsigned code = KeyEventSeen->xkey.keycode;
+  return code < PlaceNames.size() ? PlaceNames[code] : std::string();
 }
 
 namespace {

@@ -47,6 +47,13 @@ class TTimer {
   bool Active = false;
 };
 
+// Where on the keyboard the key of the event being handled lies, by the keyboard's own name of the
+// place ("AD01" the key of Q on a Latin layout, "AB09" the key right of M, "FK12"), whatever the
+// layout makes of it; empty when the event did not come from the X server's keyboard (a key handed
+// to a widget in process) or the server names no places. Needs InstallKeyPlaces first.
+std::string EventKeyPlace();
+void InstallKeyPlaces();
+
 // Measures the screen's physical shape on the X display for the core (platform/screen.h).
 void InstallScreenMeasurer();
 

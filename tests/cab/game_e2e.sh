@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A game of the real program on the sample city, driven by xdotool on a display of its own (run by
 # run_under_xvfb): the start window's "Начать игру (&G)" opens the cab view, frames are drawn with
-# the head-up display, F12 writes a screenshot, Space opens "Игра на паузе", manual driving at full
-# drive (the mouse) ends in an accident whose message box leads back to the start window.
+# the head-up display, F12 writes a 32-bit screenshot into the screenshots folder that ships with
+# the program folder, Space opens "Игра на паузе", manual driving at full drive (the mouse) ends in
+# an accident whose message box leads back to the start window.
 # Usage: game_e2e.sh KANDOR DATA_FOLDER
 set -u
 kandor=$1 data=$2
@@ -14,14 +15,18 @@ cleanup() {
   rm -rf "$folder"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What the program said goes with the failure (its folder is removed on the way out).
+  [ -s "$folder/out.txt" ] && sed 's/^/kandor: /' "$folder/out.txt" >&2
+  exit 1
+}
 
-# The program folder: a copy of the shipped data.
+# The program folder as scripts/kandor lays it out (with the screenshots folder it ships).
 city="$folder/Город"
-(cd "$data" && tar --exclude=./generator -cf - .) | (cd "$folder" && tar -xf -)
+"$here/../../scripts/program-folder" "$folder" "$data"
 [ -d "$city" ] || fail "no sample city in $data"
 map=$(ls "$city"/*.tr | head -1)
-mkdir -p "$folder/screenshots"
 # A settings file (so no advice to read the help first): an 800 x 640 window.
 printf 'Полный экран\t0\r\nРазмер по горизонтали в оконном режиме\t800\r\nРазмер по вертикали в оконном режиме\t640\r\nДистанция видимости\t1000' \
   | iconv -f UTF-8 -t CP1251 > "$folder/config.txt"
@@ -71,6 +76,8 @@ xdotool key --window "$cab" F12
 for _ in $(seq 1 25); do [ -s "$folder/screenshots/scrn0.bmp" ] && break; sleep 0.2; done
 [ -s "$folder/screenshots/scrn0.bmp" ] || fail "F12 wrote no screenshot"
 [ "$(head -c 2 "$folder/screenshots/scrn0.bmp")" = "BM" ] || fail "the screenshot is not a BMP file"
+bits=$(od -An -tu2 -j28 -N2 "$folder/screenshots/scrn0.bmp" | tr -d ' ')
+[ "$bits" = 32 ] || fail "the screenshot has $bits bits a pixel, not 32"
 
 xdotool key --window "$cab" space
 menu=$(wait_new_window "$start $cab" 10) || fail "Space opened no pause menu"

@@ -269,6 +269,19 @@ TEST(Keys, RussianLayoutKeysAreTheSamePhysicalKeys) {
   for (const auto& c : cases) EXPECT_EQ(VirtualKeyOf(c.Keysym), c.Vk) << std::hex << c.Keysym;
 }
 
+TEST(Keys, KeysFromTheKeyboardGoByTheirPlace) {
+  struct {
+    const char* Place;
+    int Vk;
+  } cases[] = {{"AD01", vkQ},   {"AC01", vkA},          {"AB01", vkZ},           {"AB03", vkC},
+               {"AD04", vkR},   {"AD11", vkOpenBracket}, {"AD12", vkCloseBracket}, {"AB08", vkComma},
+               {"AB09", vkPeriod}, {"RTRN", vkEnter},   {"KPEN", vkEnter},       {"SPCE", vkSpace},
+               {"FK12", vkF12},
+               // The '/' key gives '.' and ',' on a Russian layout: it is no driver's key.
+               {"AB10", 0},     {"ESC", 0},             {"AB02", 0},             {"", 0}};
+  for (const auto& c : cases) EXPECT_EQ(VirtualKeyOfPlace(c.Place), c.Vk) << c.Place;
+}
+
 TEST(Frame, TheCullWedgeFollowsTheParkAnimationsHeadTurn) {
   TCabFixture f;
   TTrum& t = *f.Tram;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "cab/view3d.h"
 #include "models/folders.h"
 #include "platform/bmp.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/toolkit.h"
@@ -28,7 +30,11 @@
 #include "shell/config.h"
 #include "shell/game_seam.h"
 #include "tests/cab/cab_fixture.h"
+#include "tests/support/bmp32.h"
 #include "tests/support/map_writer.h"
+
+// Last: the X headers under it define names (None) that other headers use.
+#include <FL/x.H>
 
 using namespace cab_tests;
 
@@ -215,7 +221,7 @@ TEST_F(CabWindow, ScreenshotsGoToTheFolderAndAMissingFolderIsReported) {
       [&] { View3D->hide(); },
   });
   platform::TBmpImage image;
-  ASSERT_TRUE(platform::ReadBmp(ProgramFolder + "\\screenshots\\scrn0.bmp", image));
+  ASSERT_TRUE(testing_support::ReadBmp32(ProgramFolder + "\\screenshots\\scrn0.bmp", image));
   EXPECT_EQ(image.Width, 600);
   EXPECT_EQ(image.Height, 480);
   EXPECT_TRUE(std::filesystem::exists(Folder.Path() + "/screenshots/scrn1.bmp"));
@@ -299,25 +305,54 @@ TEST_F(CabWindow, LosingTheFocusPausesAndItsReturnResumes) {
   });
 }
 
-TEST_F(CabWindow, TheMouseDrivesWhenMouseControlIsOn) {
-  MouseControlSetting = true;
+// The window system may ask for a repaint at any time (an exposure, while the pause menu is up or
+// the focus is away): it shows the picture again but runs no tick of the game and is no frame.
+TEST_F(CabWindow, ARepaintWhilePausedRunsNoTickAndCountsNoFrame) {
   Run({
       [&] {
-        // The box is centred on the window: its top edge is full drive, its left edge the head's limit.
-        Fl::e_x = View3D->w() / 2 - 160;
-        Fl::e_y = View3D->h() / 2 - 90;
-        View3D->handle(FL_MOVE);
-        EXPECT_EQ(CabGame.ControllerNotch, 3);
-        EXPECT_EQ(CabGame.HeadTurn, -160);
-        PressKey('a');  // the controller keys belong to the mouse now
-        EXPECT_EQ(CabGame.ControllerNotch, 3);
-      },
-      [&] {
-        EXPECT_DOUBLE_EQ(PlayerTram->ControllerCommand, PlayerTram->ControllerValue(3));
-        EXPECT_EQ(CabGame.HeadTurn, -160);  // the head stays where the mouse put it
+        View3D->handle(FL_UNFOCUS);
+        ASSERT_TRUE(View3D->Paused);
+        const int steps = Steps, frames = View3D->FramesDrawn;
+        CabGame.NextTickTime = platform::GetTickCount() - 100;  // ticks are due
+        View3D->redraw();
+        Fl::flush();
+        EXPECT_EQ(Steps, steps);
+        EXPECT_EQ(View3D->FramesDrawn, frames);
         View3D->hide();
       },
   });
+}
+
+TEST_F(CabWindow, TheMouseDrivesWhenMouseControlIsOn) {
+  MouseControlSetting = true;
+  // The real pointer is moved, not a move event made up: the toolkit also sends the window moves of
+  // its own at the pointer's real place (when a window shows or the focus changes), which would
+  // undo a made-up one whenever they come late.
+  const auto warp = [](Window window, int x, int y) {
+    XWarpPointer(fl_display, None, window, 0, 0, 0, 0, x, y);
+    XFlush(fl_display);
+  };
+  int stepsAtMove = 0;
+  Run({
+      [&] {
+        // The box is centred on the window: its top edge is full drive, its left edge the head's limit.
+        warp(fl_xid(View3D), View3D->w() / 2 - 160, View3D->h() / 2 - 90);
+      },
+      {[&] { return CabGame.HeadTurn == -160; }, [&] {
+        stepsAtMove = Steps;
+        EXPECT_EQ(CabGame.ControllerNotch, 3);
+        PressKey('a');  // the controller keys belong to the mouse now
+        EXPECT_EQ(CabGame.ControllerNotch, 3);
+      }},
+      // Once a game tick has run (steps follow each other by frames, which may come faster than
+      // the ticks): the notch is the tram's command, and the head stays where the mouse put it.
+      {[&] { return Steps > stepsAtMove; }, [&] {
+        EXPECT_DOUBLE_EQ(PlayerTram->ControllerCommand, PlayerTram->ControllerValue(3));
+        EXPECT_EQ(CabGame.HeadTurn, -160);
+        View3D->hide();
+      }},
+  });
+  warp(RootWindow(fl_display, fl_screen), 640, 512);  // the middle of the screen, as at the start
   MouseControlSetting = false;
 }
 
@@ -343,4 +378,38 @@ TEST_F(CabWindow, TheMenuKeepsALongVisibilityUntilItsSliderMoves) {
       [&] { View3D->hide(); },
   });
   EXPECT_EQ(menus, 2);
+}
+
+// Keys from the X server's keyboard (xdotool sends them to the window) go by their place: with a
+// Russian layout the '/' key gives '.', which must not turn the head, while the key right of M
+// (Ю there) does.
+TEST_F(CabWindow, KeysFromTheKeyboardGoByTheirPlaceOnARussianLayout) {
+  ASSERT_EQ(std::system("setxkbmap ru"), 0);
+  // Sends "keydown"/"keyup" of a key symbol; a failure ends the game at once.
+  const auto send = [](const std::string& action, const std::string& key) {
+    const std::string command =
+        "xdotool " + action + " --window " + std::to_string(fl_xid(View3D)) + " " + key + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << command;
+    if (status != 0) View3D->hide();
+  };
+  CabGame.ControllerNotch = 2;
+  Run({
+      [&] {
+        // '.' of the layout (the '/' key), then Ф (the A key), which puts the controller to neutral:
+        // once that has arrived, so has the first.
+        send("keydown", "period");
+        send("keydown", "Cyrillic_ef");
+      },
+      {[&] { return CabGame.ControllerNotch == 0; }, [&] {
+        EXPECT_FALSE(CabGame.TurnRightKey);
+        EXPECT_FALSE(CabGame.TurnLeftKey);
+        send("keyup", "period");
+        send("keyup", "Cyrillic_ef");
+        send("keydown", "Cyrillic_yu");  // the '.' key's place: the head turns right
+      }},
+      {[&] { return CabGame.TurnRightKey; }, [&] { send("keyup", "Cyrillic_yu"); }},
+      {[&] { return !CabGame.TurnRightKey; }, [&] { View3D->hide(); }},
+  });
+  EXPECT_EQ(std::system("setxkbmap us"), 0);
 }

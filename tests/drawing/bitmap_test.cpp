@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/bmp.h"
 #include "platform/files.h"
+#include "tests/support/bmp32.h"
 
 using namespace platform;
 
@@ -339,6 +340,23 @@ TEST(Bmp, RgbRowsFromTheBottomUp) {
   EXPECT_EQ(image.Pixel(1, 0), kGreen);
   ASSERT_TRUE(DecodeBmp(EncodeBmpRgb(2, 2, &rgb[0][0], 6, false), image));
   EXPECT_EQ(image.Pixel(0, 0), kRed);
+}
+
+TEST(Bmp, BgraRowsMakeA32BitPicture) {
+  // Two rows of B, G, R, A: memory row 0 is the picture's bottom when bottomUp.
+  const unsigned char bgra[2][8] = {{0, 0, 255, 255, 1, 2, 3, 255}, {0, 255, 0, 255, 9, 8, 7, 255}};
+  const std::string s = EncodeBmpBgra(2, 2, &bgra[0][0], 8, true);
+  ASSERT_EQ(s.size(), 54u + 2 * 2 * 4);
+  TBmpImage image;
+  ASSERT_TRUE(testing_support::DecodeBmp32(s, image));
+  EXPECT_EQ(testing_support::BmpField(s, 28, 2), 32u);      // bits a pixel
+  EXPECT_EQ(testing_support::BmpField(s, 34, 4), 16u);      // image size
+  EXPECT_EQ(image.Pixel(0, 1), kRed);
+  EXPECT_EQ(image.Pixel(1, 1), 0x00010203u);
+  EXPECT_EQ(image.Pixel(0, 0), kGreen);
+  ASSERT_TRUE(testing_support::DecodeBmp32(EncodeBmpBgra(2, 2, &bgra[0][0], 8, false), image));
+  EXPECT_EQ(image.Pixel(0, 0), kRed);
+  EXPECT_EQ(EncodeBmpBgra(0, 2, &bgra[0][0], 8, true), "");
 }
 
 TEST(Bmp, WritesAndReadsAFile) {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/gui/gl_calls_opengl.h"
 #include "tests/cab/cab_fixture.h"
+#include "tests/support/bmp32.h"
 #include "tests/support/map_writer.h"
 #include "tests/support/offscreen_gl.h"
 
@@ -75,16 +76,16 @@ TEST(CabPictures, AScreenshotIsWrittenAndReadsBackUpright) {
   TScreenshot shot;
   shot.Width = W;
   shot.Height = H;
-  shot.Rgb.resize(W * H * 3);
+  shot.Bgra.resize(W * H * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, shot.Rgb.data());
+  glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, shot.Bgra.data());
   TTempFolder folder;
   std::filesystem::create_directories(folder.Path() + "/screenshots");
   const std::string programFolder = platform::BackslashPath(folder.Path());
   std::string message;
   ASSERT_TRUE(SaveScreenshot(programFolder, shot, message)) << message;
   platform::TBmpImage image;
-  ASSERT_TRUE(platform::ReadBmp(programFolder + "\\screenshots\\scrn0.bmp", image));
+  ASSERT_TRUE(testing_support::ReadBmp32(programFolder + "\\screenshots\\scrn0.bmp", image));
   ASSERT_EQ(image.Width, W);
   ASSERT_EQ(image.Height, H);
   // The state frame lies near the bottom of the picture (rows counted from the top in the file).

@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -392,17 +393,42 @@ TEST_F(Windows, TheHelpWindowShowsTheShippedText) {
   EXPECT_EQ(HelpGame->Memo->h(), 600);
 }
 
-TEST_F(Windows, AMissingHelpTextIsReportedOnceAndLeavesAnEmptyWindow) {
+TEST_F(Windows, AMissingHelpTextIsReportedOnceAtStartAndLeavesAnEmptyWindow) {
   std::filesystem::remove(Folder.Path() + "/Help/HelpGame.txt");
   delete HelpGame;
-  HelpGame = new THelpGame;
-  EXPECT_TRUE(Messages.empty());  // nothing at start
-  SelectRoute->HelpClick();
-  SelectRoute->HelpClick();
+  HelpGame = new THelpGame;  // as at program start
   ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_NE(Messages[0].find(HelpFilePath()), std::string::npos);
+  EXPECT_NE(Messages[0].find(FromUtf8(Folder.Path() + "/Help/HelpGame.txt")), std::string::npos) << Messages[0];
+  SelectRoute->HelpClick();
+  SelectRoute->HelpClick();
+  EXPECT_EQ(Messages.size(), 1u);  // not again when the help is asked for
   EXPECT_EQ(Modals.size(), 2u);
   EXPECT_EQ(HelpGame->Memo->Text(), "");
+}
+
+TEST_F(Windows, TheHelpWrapsItsLinesAtTheWindowsWidth) {
+  // A line of 90 characters in a window about 45 characters wide.
+  std::string line;
+  for (int k = 0; k < 10; ++k) line += FromUtf8("слово ") + "12 ";
+  HelpGame->Memo->SetText(line + "\r\n" + FromUtf8("Короткая строка"));
+  HelpGame->show();
+  Fl::flush();
+  TTextMemo& memo = *HelpGame->Memo;
+  // Rows on the screen, both lines counted.
+  const auto rowsShown = [&] { return memo.count_lines(0, memo.buffer()->length(), true); };
+  const int rows = rowsShown();
+  EXPECT_GE(rows, 3);  // the long line takes two rows or more
+  EXPECT_FALSE(memo.HorizontalScrollBarShown());
+  // Wider, the long line fits on one row; narrower, it takes more.
+  HelpGame->size(1200, 354);
+  Fl::flush();
+  EXPECT_EQ(rowsShown(), 2);
+  HelpGame->size(200, 354);
+  Fl::flush();
+  EXPECT_GT(rowsShown(), rows);
+  EXPECT_FALSE(memo.HorizontalScrollBarShown());
+  EXPECT_EQ(memo.Text(), line + "\r\n" + FromUtf8("Короткая строка"));  // the text itself is unchanged
+  HelpGame->hide();
 }
 
 }  // namespace
@@ -432,6 +458,67 @@ TEST(Toolkit, AModalWindowRunsUntilHidden) {
   platform::ShowModal(window);
   EXPECT_FALSE(window.shown());
   EXPECT_EQ(Fl::modal(), nullptr);
+}
+
+// The title the window system shows for a window (_NET_WM_NAME, UTF-8), read from the X server.
+std::string WindowTitle(const Fl_Window& window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(fl_display, fl_xid(&window), XInternAtom(fl_display, "_NET_WM_NAME", False), 0, 1024, False,
+                     XInternAtom(fl_display, "UTF8_STRING", False), &type, &format, &count, &after, &data);
+  std::string title = data ? std::string(reinterpret_cast<char*>(data), count) : std::string();
+  if (data) XFree(data);
+  return title;
+}
+
+TEST(Toolkit, ACaptionChangedOnAShownWindowRetitlesIt) {
+  Fl_Window window(100, 100);
+  window.end();
+  platform::SetLabel(window, FromUtf8("Трамвай"));
+  window.show();
+  Fl::flush();
+  EXPECT_EQ(WindowTitle(window), "Трамвай");
+  // As the run-ahead and the loading steps set it: through the widget, drawn at once.
+  Fl_Widget& widget = window;
+  platform::SetLabel(widget, FromUtf8("0/3 Игрового времени: 0:04. Нажмите ВЫХОД для сброса"));
+  Fl::flush();
+  EXPECT_EQ(WindowTitle(window), "0/3 Игрового времени: 0:04. Нажмите ВЫХОД для сброса");
+  platform::ShowCaptionNow(window, FromUtf8("Загрузка моделей..."));
+  EXPECT_EQ(WindowTitle(window), "Загрузка моделей...");
+  window.hide();
+}
+
+// Every label of the widgets of a window, depth first.
+void CollectLabels(const Fl_Widget& widget, std::vector<std::string>& labels) {
+  if (widget.label()) labels.push_back(widget.label());
+  if (const Fl_Group* group = const_cast<Fl_Widget&>(widget).as_group())
+    for (int i = 0; i < group->children(); ++i) CollectLabels(*group->child(i), labels);
+}
+
+TEST(Toolkit, AMessageBoxGetsItsLinesWithoutCarriageReturns) {
+  struct TCase {
+    const char* text;  // as the core writes it (cp1251 with CR LF), here in UTF-8
+    const char* shown;
+  };
+  for (const TCase& c : {TCase{"Ошибка с рельсами!\r\nПроверьте карту в редакторе",
+                               "Ошибка с рельсами!\nПроверьте карту в редакторе"},
+                         TCase{"Не удаётся проложить маршрут номер 1А\r\nПроверьте карту в редакторе.",
+                               "Не удаётся проложить маршрут номер 1А\nПроверьте карту в редакторе."},
+                         TCase{"a\rb\n\r\nc 100%\r", "a\nb\n\nc 100%\n"}}) {
+    std::vector<std::string> labels;
+    // The box runs its own loop: a timeout reads its labels and closes it.
+    Fl::add_timeout(0.05, [](void* seen) {
+      if (Fl_Window* box = Fl::first_window()) {
+        CollectLabels(*box, *static_cast<std::vector<std::string>*>(seen));
+        box->hide();
+      }
+    }, &labels);
+    EXPECT_EQ(platform::MessageBox(FromUtf8(c.text), FromUtf8("Трамвай")), platform::TBoxAnswer::Ok);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), c.shown), labels.end()) << c.text;
+    for (const std::string& label : labels) EXPECT_EQ(label.find('\r'), std::string::npos) << label;
+  }
 }
 
 TEST(Toolkit, LabelsAreUtf8CopiesOfCp1251Texts) {

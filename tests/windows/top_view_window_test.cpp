@@ -405,14 +405,20 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ModelsStartUp();
   // A box no test expects must not wait for a user who is not there.
-  platform::SetMessageBoxHook([](const std::string& text, const std::string&, platform::TBoxButtons, platform::TBoxIcon) {
+  const auto unexpected = [](const std::string& text, const std::string&, platform::TBoxButtons, platform::TBoxIcon) {
     ADD_FAILURE() << "unexpected box: " << platform::ToUtf8(text);
     return platform::TBoxAnswer::Ok;
-  });
+  };
+  platform::SetMessageBoxHook(unexpected);
   SelectRoute = new TSelectRoute;
   RouteMap = new TRouteMap;
   TrumView = new TTrumView;
+  // No program folder here, so no help text: the help window says so once, as it is made.
+  platform::SetMessageBoxHook([](const std::string&, const std::string&, platform::TBoxButtons, platform::TBoxIcon) {
+    return platform::TBoxAnswer::Ok;
+  });
   HelpGame = new THelpGame;
+  platform::SetMessageBoxHook(unexpected);
   fError = new TfError;
   SelectMap = new TSelectMap;
   const int result = RUN_ALL_TESTS();
