@@ -70,6 +70,18 @@ void BlockIndent(TEditInfo& e) {
   TextPos start, end;
   OrderedSelection(e, start, end);
   const TextPos saved = e.Caret;
+  // Every line is a step of its own; the extent is recalculated once for the block. Once a step has
+  // recalculated it, the extent is the widest line and each later step keeps it so, so one
+  // recalculation at the end gives what a recalculation at each such step would.
+  struct TDeferExtent {
+    TEditInfo& E;
+    explicit TDeferExtent(TEditInfo& e) : E(e) { E.DeferExtent = true, E.ExtentStale = false; }
+    ~TDeferExtent() {
+      E.DeferExtent = false;
+      if (E.ExtentStale) RecalcHorizontalExtent(E);
+      E.ExtentStale = false;
+    }
+  } defer(e);
   for (int line = start.Line; line <= end.Line; ++line) {
     e.Caret = {line, 0};
     if (!e.ShiftHeld) {
@@ -424,7 +436,9 @@ void ApplyEditStep(TEditInfo& e, const TCorrection& step, bool backward) {
       e.Lines.erase(e.Lines.begin() + L + 1, e.Lines.begin() + L + H + 1);
       UpdateVerticalBar(e);
     }
-    if (wide)
+    if (wide && e.DeferExtent)
+      e.ExtentStale = true;
+    else if (wide)
       RecalcHorizontalExtent(e);
     else
       ExtendForLine(e, e.Lines[L]);
@@ -441,7 +455,9 @@ void ApplyEditStep(TEditInfo& e, const TCorrection& step, bool backward) {
       e.Lines[L] += text[0];
       e.Lines.insert(e.Lines.begin() + L + 1, text.begin() + 1, text.end());
       e.Lines[L + H] += tail;
-      if (wide) {
+      if (wide && e.DeferExtent) {
+        e.ExtentStale = true;
+      } else if (wide) {
         RecalcHorizontalExtent(e);
       } else {
         for (int i = L; i <= L + H; ++i) ExtendForLine(e, e.Lines[i]);

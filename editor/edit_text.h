@@ -74,6 +74,11 @@ struct TEditInfo {
   int ClientWidth = 0, ClientHeight = 0;
   TScrollBar HBar, VBar;
   std::function<void()> OnChange;  // the parent's EN_CHANGE, sent before every step changes the text
+  // While a block of steps runs (the lines of a block indent), a removal from a line as wide as the
+  // extent marks the extent for one recalculation at the end of the block instead of measuring
+  // every line at each step.
+  bool DeferExtent = false;
+  bool ExtentStale = false;
 };
 
 // ---- Text in and out ----------------------------------------------------------------------------
