@@ -364,7 +364,7 @@ TEST(EditMeasure, AdvanceTable) {
       {u"", 5, 16},
   };
   for (const auto& c : cases) EXPECT_EQ(ColumnToX(e, c.line, c.column), c.x);
-  int x = 16 + 8 * 8 - 1;
+  TPixel x = 16 + 8 * 8 - 1;
   bool leading = false;
   AdvanceX(e, x, leading, u'\t');
   EXPECT_EQ(x, 16 + 16 * 8);
