@@ -197,8 +197,22 @@ void MenuCallback(Fl_Widget* w, void* data) {
   Guarded([&] { SendToWindow(w->top_window(), WM_COMMAND, MakeWParam(id, 0), 0); });
 }
 
-// Accelerators act before the focused control sees the key.
+// Is the window below the top of the stack of shown windows (or under a box of the toolkit's own)?
+// Such a window is disabled: it takes no key and no command. Without a window manager the keyboard
+// focus stays on the main window when a secondary window opens, so its keys still arrive here.
+bool DisabledForKeys(Fl_Window* top) {
+  const TLayer& g = Layer();
+  if (Fl::modal() != nullptr && Fl::modal() != top) return true;
+  return g.ModalStack.size() > 1 && g.ModalStack.back().Window != static_cast<THandle>(static_cast<Fl_Widget*>(top)) &&
+         std::any_of(g.ModalStack.begin(), g.ModalStack.end(), [top](const TModalEntry& entry) {
+           return entry.Window == static_cast<THandle>(static_cast<Fl_Widget*>(top));
+         });
+}
+
+// Accelerators act before the focused control sees the key, and only for the top window.
 int DispatchHook(int event, Fl_Window* w) {
+  const bool key = event == FL_KEYDOWN || event == FL_KEYUP || event == FL_SHORTCUT;
+  if (key && w != nullptr && DisabledForKeys(w->top_window())) return 1;
   if (event == FL_KEYDOWN && w != nullptr && TranslateAccelerator(w->top_window(), Fl::event_key(), Fl::event_state()))
     return 1;
   return Fl::handle_(event, w);

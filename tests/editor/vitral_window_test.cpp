@@ -55,6 +55,16 @@ void Key(int keysym, int state = 0, const char* text = "") {
   Settle();
 }
 
+// A key delivered to the main window, where the X focus stays when no window manager moves it.
+void KeyToMain(int keysym, int state = 0, const char* text = "") {
+  Fl::e_keysym = keysym;
+  Fl::e_state = state;
+  Fl::e_text = const_cast<char*>(text);
+  Fl::e_length = static_cast<int>(strlen(text));
+  Fl::handle(FL_KEYDOWN, WindowOf(W.Main));
+  Settle();
+}
+
 std::string Caption() { return WindowOf(W.Main)->label() ? WindowOf(W.Main)->label() : ""; }
 
 class VitralWindow : public ::testing::Test {
@@ -142,6 +152,37 @@ TEST_F(VitralWindow, AcceleratorsComeBeforeMenusAndControls) {
   Key(FL_Escape);
   EXPECT_TRUE(WindowOf(W.Main)->shown());
   EXPECT_TRUE(boxes.empty());
+}
+
+// Under a secondary window the main window takes no key and no command, though the focus is still
+// on it; once the secondary window has gone its accelerators act again.
+TEST_F(VitralWindow, MainWindowTakesNoKeysUnderASecondaryWindow) {
+  Start("box.md", Box);
+  const std::string caption = Caption();
+  ShowWindowModal(W.ErrorsWindow, false);
+  Settle();
+  ASSERT_EQ(TopWindow(), W.ErrorsWindow.Handle);
+  struct TCase {
+    int Key, State;
+    const char* Text;
+  } keys[] = {{'n', FL_CTRL, ""}, {FL_F + 2, 0, ""}, {'p', FL_ALT, ""}, {'x', 0, "x"}, {FL_F + 1, 0, ""},
+              {'t', FL_ALT, ""}, {FL_F + 9, FL_ALT, ""}};
+  auto* head = static_cast<Fl_Button*>(static_cast<Fl_Widget*>(W.Head.Handle));
+  for (const TCase& k : keys) {
+    KeyToMain(k.Key, k.State, k.Text);
+    EXPECT_EQ(ModalDepth(), 2) << k.Key;
+    EXPECT_EQ(TopWindow(), W.ErrorsWindow.Handle) << k.Key;
+  }
+  EXPECT_EQ(ColorEditOf(W.Editor.Handle)->GetText(), Box);
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_FALSE(TextModified);
+  EXPECT_EQ(head->value(), 1);
+  EXPECT_TRUE(boxes.empty());
+  SendToWindow(W.ErrorsWindow.Handle, WM_CLOSE, 0, 0);
+  Settle();
+  KeyToMain('n', FL_CTRL);
+  EXPECT_EQ(ColorEditOf(W.Editor.Handle)->GetText(), "");
+  EXPECT_EQ(platform::ToUtf8(FileName), "Новый файл");
 }
 
 TEST_F(VitralWindow, ErrorsWindowAndEscapeSelectsTheError) {
