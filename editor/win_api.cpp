@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "editor/color_edit.h"
 #include "platform/gui/message_box.h"
@@ -92,6 +93,7 @@ struct TMenuNode {
 struct TModalEntry {
   THandle Window;
   int32_t Accel;
+  Fl_Widget* Focus = nullptr;  // the control that had the keyboard focus when a window came over this one
 };
 
 struct TControlFont {
@@ -635,10 +637,16 @@ void ShowWindowModal(WindowRecord& record, bool maximised) {
     Fl::screen_work_area(x, y, w, h);
     window->resize(x, y, w, h);
   }
-  if (!g.ModalStack.empty()) window->set_modal();
+  if (!g.ModalStack.empty()) {
+    // The control with the focus gets it back when this window goes.
+    TModalEntry& below = g.ModalStack.back();
+    Fl_Widget* focus = Fl::focus();
+    below.Focus = focus && focus->top_window() == LayerWindow(below.Window) ? focus : nullptr;
+    window->set_modal();
+  }
   window->show();
   if (g.ModalStack.empty()) Fl::flush();
-  g.ModalStack.push_back({record.Handle, record.Data1});
+  g.ModalStack.push_back({record.Handle, record.Data1, nullptr});
   g.Top = record.Handle;
 }
 
@@ -651,6 +659,10 @@ void CloseTopWindow() {
   if (top) top->hide();
   if (below) below->show();
   g.Top = g.ModalStack.back().Window;
+  // However the window went (a button, Escape, its close box), the control that had the focus in the
+  // window below takes it again; otherwise the first key would go to the window itself.
+  Fl_Widget* focus = std::exchange(g.ModalStack.back().Focus, nullptr);
+  if (below && focus && focus->top_window() == below && focus->visible_r()) focus->take_focus();
 }
 
 int ModalDepth() { return static_cast<int>(Layer().ModalStack.size()); }

@@ -185,6 +185,30 @@ TEST_F(VitralWindow, MainWindowTakesNoKeysUnderASecondaryWindow) {
   EXPECT_EQ(platform::ToUtf8(FileName), "Новый файл");
 }
 
+// A secondary window closed by its close box gives the keyboard focus back to the text.
+TEST_F(VitralWindow, TextTakesTheFocusBackAfterACloseBox) {
+  Start("box.md", Box);
+  auto* edit = ColorEditOf(W.Editor.Handle);
+  ASSERT_EQ(Fl::focus(), edit);
+  struct TCase {
+    int Key, State;
+  } opens[] = {{FL_F + 1, 0}, {'p', FL_ALT}, {'f', FL_ALT}};
+  for (const TCase& c : opens) {
+    Key(c.Key, c.State);
+    if (ModalDepth() == 1) continue;  // no help file
+    const THandle top = TopWindow();
+    ASSERT_NE(top, W.Main.Handle) << c.Key;
+    Fl::focus(static_cast<Fl_Window*>(static_cast<Fl_Widget*>(top)));  // as showing it may
+    SendToWindow(top, WM_CLOSE, 0, 0);
+    Settle();
+    EXPECT_EQ(ModalDepth(), 1) << c.Key;
+    EXPECT_EQ(Fl::focus(), edit) << c.Key;
+    KeyToMain('z', 0, "z");
+    EXPECT_EQ(edit->GetText().substr(0, 1), "z") << c.Key;
+    KeyToMain(FL_BackSpace, 0, "\b");
+  }
+}
+
 TEST_F(VitralWindow, ErrorsWindowAndEscapeSelectsTheError) {
   const std::string text = U("/ ошибка после комментария\r\nend\r\nend\r\nq zz\r\n");
   Start("bad.md", text);
