@@ -15,6 +15,7 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <memory>
@@ -53,7 +54,25 @@ class TLayerWindow : public Fl_Double_Window {
 
   int ClientTop() const { return Menu ? kMenuBarHeight : 0; }
 
+  // Tells the window manager the limits that WM_SIZING keeps: the procedure clamps a 1 x 1 and a
+  // very large rectangle, and what it leaves are the smallest and the largest window.
+  void SetSizeLimits() {
+    if (!Proc) return;
+    TRect small{0, 0, 1, 1}, large{0, 0, kHuge, kHuge};
+    sizing_ = true;
+    Guarded([&] {
+      Proc(this, WM_SIZING, 8, reinterpret_cast<intptr_t>(&small));
+      Proc(this, WM_SIZING, 8, reinterpret_cast<intptr_t>(&large));
+    });
+    sizing_ = false;
+    const int minW = std::max(1, small.Right - small.Left), minH = std::max(1, small.Bottom - small.Top);
+    const int maxW = large.Right - large.Left < kHuge ? large.Right - large.Left : 0;
+    const int maxH = large.Bottom - large.Top < kHuge ? large.Bottom - large.Top : 0;
+    if (minW > 1 || minH > 1 || maxW || maxH) size_range(minW, minH, maxW, maxH);
+  }
+
   void resize(int x, int y, int w, int h) override {
+    const int askedW = w, askedH = h;
     if (Proc && !sizing_ && (w != this->w() || h != this->h()) && shown()) {
       TRect r{x, y, x + w, y + h};
       sizing_ = true;
@@ -62,6 +81,12 @@ class TLayerWindow : public Fl_Double_Window {
       x = r.Left, y = r.Top, w = std::max(1, r.Right - r.Left), h = std::max(1, r.Bottom - r.Top);
     }
     Fl_Double_Window::resize(x, y, w, h);
+    // A size the window refuses, set from outside (a window manager that ignores the size hints,
+    // or none at all): the window takes its own size back, so nothing it holds falls outside it.
+    if ((w != askedW || h != askedH) && shown() && fl_xid(this)) {
+      XResizeWindow(fl_display, fl_xid(this), static_cast<unsigned>(w), static_cast<unsigned>(h));
+      XFlush(fl_display);
+    }
     if (Menu) Menu->resize(0, 0, w, kMenuBarHeight);
     Client->resize(0, ClientTop(), w, h - ClientTop());
     const int cw = w, ch = h - ClientTop();
@@ -75,6 +100,7 @@ class TLayerWindow : public Fl_Double_Window {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     Guarded([&] { SendToWindow(static_cast<TLayerWindow*>(w), WM_CLOSE, 0, 0); });
   }
+  static constexpr int kHuge = 1 << 20;
   bool sizing_ = false;
 };
 
@@ -476,7 +502,9 @@ void SetControlFont(const std::string& faceName, int size) {
   if (it == g.FontNames.end()) it = g.FontNames.insert(g.FontNames.end(), faceName);
   const Fl_Font font = static_cast<Fl_Font>(FL_FREE_FONT + 8 + (it - g.FontNames.begin()));
   std::string name = " ";  // a plain face
-  name.append(platform::ToUtf8(faceName));
+  // Tahoma is a narrow face: the widest that stands in for it here (DejaVu Sans) overflows the
+  // cells laid out for it, the condensed cut fits them.
+  name.append(platform::SameText(faceName, "Tahoma") ? std::string("DejaVu Sans Condensed") : platform::ToUtf8(faceName));
   Fl::set_font(font, strdup(name.c_str()));
   g.Font = {font, size};
 }
@@ -637,6 +665,7 @@ void ShowWindowModal(WindowRecord& record, bool maximised) {
     Fl::screen_work_area(x, y, w, h);
     window->resize(x, y, w, h);
   }
+  window->SetSizeLimits();
   if (!g.ModalStack.empty()) {
     // The control with the focus gets it back when this window goes.
     TModalEntry& below = g.ModalStack.back();

@@ -209,6 +209,24 @@ TEST_F(VitralWindow, TextTakesTheFocusBackAfterACloseBox) {
   }
 }
 
+// At its smallest size every label of the main window's controls fits its cell: a check box's label
+// after its square, a button's inside its frame.
+TEST_F(VitralWindow, LabelsFitTheirCellsAtTheSmallestSize) {
+  Start("box.md", Box);
+  Fl_Window* main = WindowOf(W.Main);
+  main->resize(main->x(), main->y(), 800, 425);
+  Settle();
+  for (const WindowRecord* r : {&W.Head, &W.Tail, &W.Reverse, &W.TwoSided, &W.TurnLeft, &W.TurnRight, &W.ZoomOut,
+                                &W.ZoomIn}) {
+    auto* b = static_cast<Fl_Button*>(static_cast<Fl_Widget*>(r->Handle));
+    fl_font(b->labelfont(), b->labelsize());
+    const int text = static_cast<int>(fl_width(b->label()) - fl_width("&"));
+    const bool check = r == &W.Head || r == &W.Tail || r == &W.Reverse || r == &W.TwoSided;
+    const int room = check ? b->w() - b->labelsize() - 4 : b->w() - 2 * Fl::box_dw(b->box()) - 6;
+    EXPECT_LE(text, room) << b->label();
+  }
+}
+
 TEST_F(VitralWindow, ErrorsWindowAndEscapeSelectsTheError) {
   const std::string text = U("/ ошибка после комментария\r\nend\r\nend\r\nq zz\r\n");
   Start("bad.md", text);
