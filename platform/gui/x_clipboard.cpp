@@ -64,7 +64,8 @@ bool TakeProperty(std::string& out, Atom& type) {
                          &items, &after, &data) != Success)
     return false;
   if (data) {
-    out.append(reinterpret_cast<const char*>(data), items * (format / 8));
+    // Xlib hands 32-bit items over as longs.
+    out.append(reinterpret_cast<const char*>(data), items * (format == 32 ? sizeof(long) : format / 8));
     XFree(data);
   }
   return type != None;
