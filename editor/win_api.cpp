@@ -37,6 +37,91 @@ namespace {
 constexpr int kMenuBarHeight = 25;
 constexpr int kIdCount = 65536;
 
+// A menu bar that wraps its items into further rows when the window is too narrow for one, as the
+// window system's menu bars do: no item is cut at the window's edge.
+class TWrapMenuBar : public Fl_Menu_Bar {
+ public:
+  TWrapMenuBar(int x, int y, int w, int h) : Fl_Menu_Bar(x, y, w, h) {}
+
+  struct TCell {
+    const Fl_Menu_Item* Item;
+    int X, Y, W;
+  };
+  // The items of the bar in rows for a width; rows receives their number (at least 1).
+  std::vector<TCell> Layout(int width, int& rows) const {
+    std::vector<TCell> cells;
+    rows = 1;
+    if (!menu() || !menu()->text) return cells;
+    int x = 6;
+    for (const Fl_Menu_Item* m = menu()->first(); m && m->text; m = m->next()) {
+      const int w = m->measure(nullptr, this) + 16;
+      if (x > 6 && x + w > width) {
+        ++rows;
+        x = 6;
+      }
+      cells.push_back({m, x, (rows - 1) * kMenuBarHeight, w});
+      x += w;
+    }
+    return cells;
+  }
+  int Rows(int width) const {
+    int rows = 1;
+    Layout(width, rows);
+    return rows;
+  }
+
+  void draw() override {
+    draw_box();
+    int rows = 1;
+    for (const TCell& c : Layout(w(), rows)) c.Item->draw(x() + c.X, y() + c.Y, c.W, kMenuBarHeight, this, 0);
+  }
+
+  int handle(int event) override {
+    if (event == FL_PUSH) {
+      int rows = 1;
+      for (const TCell& c : Layout(w(), rows))
+        if (Fl::event_inside(x() + c.X, y() + c.Y, c.W, kMenuBarHeight)) {
+          Open(c);
+          return 1;
+        }
+      return 1;
+    }
+    if (event == FL_SHORTCUT && menu()) {
+      // Alt and an item's underlined letter or digit opens it where it stands.
+      const Fl_Menu_Item* found = menu()->find_shortcut(nullptr, true);
+      int rows = 1;
+      for (const TCell& c : Layout(w(), rows))
+        if (found && c.Item == found) {
+          Open(c);
+          return 1;
+        }
+      if (found) return Fl_Menu_Bar::handle(event);  // a command's own shortcut deeper down
+      return test_shortcut() ? 1 : 0;
+    }
+    return Fl_Menu_Bar::handle(event);
+  }
+
+ private:
+  // A command runs; a submenu drops down below its cell.
+  void Open(const TCell& c) {
+    const Fl_Menu_Item* item = c.Item;
+    if (!item->active()) return;
+    if (!item->submenu()) {
+      picked(item);
+      return;
+    }
+    const Fl_Menu_Item* children = (item->flags & FL_SUBMENU_POINTER)
+                                       ? static_cast<const Fl_Menu_Item*>(item->user_data())
+                                       : item + 1;
+    value(item);
+    redraw();
+    const Fl_Menu_Item* chosen = children->pulldown(x() + c.X, y() + c.Y + kMenuBarHeight, 0, 0, nullptr, this);
+    value(nullptr);
+    redraw();
+    if (chosen) picked(chosen);
+  }
+};
+
 // A top-level window: an optional menu bar on top and the client group below it, whose origin is the
 // client origin of every control.
 class TLayerWindow : public Fl_Double_Window {
@@ -50,9 +135,23 @@ class TLayerWindow : public Fl_Double_Window {
   }
   TWindowProc Proc = nullptr;
   Fl_Group* Client;
-  Fl_Menu_Bar* Menu = nullptr;
+  TWrapMenuBar* Menu = nullptr;
 
-  int ClientTop() const { return Menu ? kMenuBarHeight : 0; }
+  int ClientTop() const { return Menu ? menuHeight_ : 0; }
+
+  // The menu bar takes as many rows as its items need at the window's width; the client area below
+  // follows it (and hears of it by WM_SIZE).
+  void LayoutMenu() {
+    if (!Menu) return;
+    const int height = Menu->Rows(w()) * kMenuBarHeight;
+    Menu->resize(0, 0, w(), height);
+    if (height == menuHeight_) return;
+    menuHeight_ = height;
+    Client->resize(0, ClientTop(), w(), std::max(0, h() - ClientTop()));
+    const int cw = w(), ch = std::max(0, h() - ClientTop());
+    Guarded([&] { SendToWindow(this, WM_SIZE, 0, static_cast<intptr_t>(MakeWParam(cw, ch))); });
+    redraw();
+  }
 
   // Tells the window manager the limits that WM_SIZING keeps: the procedure clamps a 1 x 1 and a
   // very large rectangle, and what it leaves are the smallest and the largest window.
@@ -81,13 +180,14 @@ class TLayerWindow : public Fl_Double_Window {
       x = r.Left, y = r.Top, w = std::max(1, r.Right - r.Left), h = std::max(1, r.Bottom - r.Top);
     }
     Fl_Double_Window::resize(x, y, w, h);
+    if (Menu) menuHeight_ = Menu->Rows(w) * kMenuBarHeight;
     // A size the window refuses, set from outside (a window manager that ignores the size hints,
     // or none at all): the window takes its own size back, so nothing it holds falls outside it.
     if ((w != askedW || h != askedH) && shown() && fl_xid(this)) {
       XResizeWindow(fl_display, fl_xid(this), static_cast<unsigned>(w), static_cast<unsigned>(h));
       XFlush(fl_display);
     }
-    if (Menu) Menu->resize(0, 0, w, kMenuBarHeight);
+    if (Menu) Menu->resize(0, 0, w, menuHeight_);
     Client->resize(0, ClientTop(), w, h - ClientTop());
     const int cw = w, ch = h - ClientTop();
     Guarded([&] { SendToWindow(this, WM_SIZE, 0, static_cast<intptr_t>(MakeWParam(cw, ch))); });
@@ -102,6 +202,7 @@ class TLayerWindow : public Fl_Double_Window {
   }
   static constexpr int kHuge = 1 << 20;
   bool sizing_ = false;
+  int menuHeight_ = kMenuBarHeight;
 };
 
 struct TControlInfo {
@@ -531,7 +632,7 @@ void CreateMenuBar(WindowRecord& record, THandle handle) {
   if (window->Menu == nullptr) {
     Fl_Group* const before = Fl_Group::current();
     window->begin();
-    window->Menu = new Fl_Menu_Bar(0, 0, window->w(), kMenuBarHeight);
+    window->Menu = new TWrapMenuBar(0, 0, window->w(), kMenuBarHeight);
     Fl_Group::current(before);
     window->Menu->textfont(Layer().Font.Font);
     window->Menu->textsize(Layer().Font.Size);
@@ -589,6 +690,7 @@ bool AppendMenuItem(THandle menu, THandle submenu, const std::string& caption, i
   const int index = submenu ? bar->add(path.c_str(), 0, nullptr, data, FL_SUBMENU)
                             : bar->add(path.c_str(), 0, MenuCallback, data);
   parent->LastChildId = id;
+  if (auto* window = dynamic_cast<TLayerWindow*>(bar->window())) window->LayoutMenu();
   return index >= 0;
 }
 
@@ -665,6 +767,7 @@ void ShowWindowModal(WindowRecord& record, bool maximised) {
     Fl::screen_work_area(x, y, w, h);
     window->resize(x, y, w, h);
   }
+  window->LayoutMenu();
   window->SetSizeLimits();
   if (!g.ModalStack.empty()) {
     // The control with the focus gets it back when this window goes.

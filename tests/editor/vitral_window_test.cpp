@@ -368,6 +368,18 @@ TEST_F(VitralWindow, HelpMenuOfTopics) {
   char* body = text->buffer()->text();
   EXPECT_EQ(std::string(body).rfind("F2 - сохранить текст", 0), 0u) << body;
   free(body);
+  // At 600 pixels the five topics take two rows of the menu bar, and the text starts below them;
+  // a wide window holds them in one.
+  EXPECT_EQ(help->w(), 600);
+  EXPECT_EQ(bar->h(), 50);
+  EXPECT_EQ(text->y(), 50);
+  EXPECT_EQ(text->y() + text->h(), help->h());
+  help->resize(help->x(), help->y(), 1000, help->h());
+  Settle();
+  EXPECT_EQ(bar->h(), 25);
+  EXPECT_EQ(text->y(), 25);
+  EXPECT_EQ(text->y() + text->h(), help->h());
+  help->resize(help->x(), help->y(), 600, help->h());
   SendToWindow(vitral::HelpWindowHandle(), WM_CLOSE, 0, 0);
   Settle();
   EXPECT_EQ(ModalDepth(), 1);
