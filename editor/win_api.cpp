@@ -87,16 +87,19 @@ class TWrapMenuBar : public Fl_Menu_Bar {
       return 1;
     }
     if (event == FL_SHORTCUT && menu()) {
+      if (const Fl_Menu_Item* item = menu()->test_shortcut()) {  // an item's own shortcut
+        picked(item);
+        return 1;
+      }
       // Alt and an item's underlined letter or digit opens it where it stands.
-      const Fl_Menu_Item* found = menu()->find_shortcut(nullptr, true);
+      const Fl_Menu_Item* found = visible_r() ? menu()->find_shortcut(nullptr, true) : nullptr;
       int rows = 1;
       for (const TCell& c : Layout(w(), rows))
         if (found && c.Item == found) {
           Open(c);
           return 1;
         }
-      if (found) return Fl_Menu_Bar::handle(event);  // a command's own shortcut deeper down
-      return test_shortcut() ? 1 : 0;
+      return 0;
     }
     return Fl_Menu_Bar::handle(event);
   }
