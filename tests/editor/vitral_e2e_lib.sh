@@ -94,7 +94,14 @@ PY
 # The colour of a window's pixel (x, y) from a screenshot: "r g b"; the fourth argument names the
 # screenshot kept in the screenshot folder, when one was given.
 pixel() {
-  xwd -id "$1" -silent -out "$work/shot.xwd" || return 1
+  # xwd also looks at the windows around the one it takes, and dies like a search (above) when one
+  # of them goes meanwhile.
+  local ok=
+  for _ in $(seq 20); do
+    xwd -id "$1" -silent -out "$work/shot.xwd" 2>/dev/null && ok=1 && break
+    sleep 0.05
+  done
+  [ -n "$ok" ] || return 1
   [ -n "$shots" ] && cp "$work/shot.xwd" "$shots/$4.xwd"
   python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/xwd_pixels.py" "$work/shot.xwd" pixel "$2" "$3"
 }
