@@ -150,4 +150,28 @@ void BM_PaintScreenOfColouredText(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScreenOfColouredText)->Unit(benchmark::kMicrosecond);
 
+// Shift+Tab over a whole text whose lines are all as wide as the extent: one undo step a line, each
+// a removal from a line that reaches the extent (range(0) lines; the goal is well under a second
+// for 32,000).
+void BM_UnindentBlock(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "  point p = (1.25, -3.5, 2.0);\r\n";
+  TEditInfo e;
+  e.ClientWidth = 640;
+  e.ClientHeight = 60 * 17;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditSetText(e, text);
+    UpdateScrollBars(e);
+    SelectAll(e);
+    e.ShiftHeld = true;
+    state.ResumeTiming();
+    TypeChar(e, '\t');
+    benchmark::DoNotOptimize(e.HorzExtent);
+  }
+  state.counters["lines"] = lines;
+}
+BENCHMARK(BM_UnindentBlock)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

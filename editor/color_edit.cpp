@@ -70,7 +70,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 // (any size, in pieces when large).
 class TXClipboard : public TEditClipboard {
  public:
-  bool HasText() override { return platform::ClipboardHasOwner(); }
+  bool HasText() override { return platform::ClipboardHasText(); }
   bool GetText(std::u16string& text) override {
     if (platform::ClipboardOwnedByUs()) {
       text = last_;

@@ -67,12 +67,12 @@ void PaintEdit(const TEditInfo& e, TEditCanvas& canvas) {
   canvas.FillRect(0, 0, width, height, kBackgroundColour);
   const int h = LineHeight(e), m = LeftMargin(e);
   const TextPos origin = GetScrollOrigin(e);
-  const int scrollX = EightWidth(e) * origin.Column;
+  const TPixel scrollX = TPixel{EightWidth(e)} * origin.Column;
   const int count = static_cast<int>(e.Lines.size());
   for (int i = origin.Line; i < count; ++i) {
     const std::u16string& line = e.Lines[i];
     const int y = (i - origin.Line) * h;
-    int x = m;
+    TPixel x = m;
     bool leading = true;
     uint32_t colour = 0;
     bool bold = false, italic = false;
@@ -80,11 +80,11 @@ void PaintEdit(const TEditInfo& e, TEditCanvas& canvas) {
       TRunWriter writer(canvas, y, h);
       for (int j = 1; j <= static_cast<int>(line.size()); ++j) {
         const char16_t c = line[j - 1];
-        const int x0 = x;
+        const TPixel x0 = x;
         AdvanceX(e, x, leading, c);
         if (e.Colorizer) e.Colorizer(line, j, colour, bold, italic);
-        const int sx0 = x0 - scrollX, sx1 = x - scrollX;
-        if (sx1 <= 0 || sx0 >= width) continue;  // only cells inside the client width are drawn
+        if (x - scrollX <= 0 || x0 - scrollX >= width) continue;  // only cells inside the client width are drawn
+        const int sx0 = static_cast<int>(x0 - scrollX), sx1 = static_cast<int>(x - scrollX);
         if (InSelection(e, i, j)) writer.Fill(sx0, sx1);
         // Tabs and widened leading spaces are gaps; control characters have no glyph to show.
         if (c < 32 || (c == u' ' && sx1 - sx0 != e.Metrics->CharWidth(c))) continue;
@@ -93,9 +93,9 @@ void PaintEdit(const TEditInfo& e, TEditCanvas& canvas) {
       }
     }
     if (i + 1 < count && InSelection(e, i + 1, 0)) {
-      const int from = std::max(0, x - scrollX);
+      const int from = static_cast<int>(std::clamp<TPixel>(x - scrollX, 0, width));
       if (from < width) canvas.FillRect(from, y, width - from, h, kSelectionColour);
-      if (scrollX < m) canvas.FillRect(0, y + h, m - scrollX, h, kSelectionColour);
+      if (scrollX < m) canvas.FillRect(0, y + h, static_cast<int>(m - scrollX), h, kSelectionColour);
     }
     if ((i - origin.Line + 1) * h > height) break;
   }
@@ -104,12 +104,14 @@ void PaintEdit(const TEditInfo& e, TEditCanvas& canvas) {
 TCaretLine CaretLine(const TEditInfo& e) {
   const TextPos origin = GetScrollOrigin(e);
   const int h = LineHeight(e);
-  int x = LeftMargin(e);
+  TPixel x = LeftMargin(e);
   if (e.Caret.Line >= 0 && e.Caret.Line < static_cast<int>(e.Lines.size()))
     x = ColumnToX(e, e.Lines[e.Caret.Line], e.Caret.Column);
   if (x > 0) --x;
   TCaretLine caret;
-  caret.X = x - EightWidth(e) * origin.Column;
+  // Out of view on either side is all the same: a caret far away stays just outside the client area.
+  caret.X = static_cast<int>(std::clamp<TPixel>(x - TPixel{EightWidth(e)} * origin.Column, -1 - e.ClientWidth,
+                                                2 * TPixel{e.ClientWidth} + 1));
   caret.Top = (e.Caret.Line - origin.Line) * h;
   caret.Bottom = caret.Top + h;
   return caret;

@@ -53,9 +53,9 @@ void WalkText(const TEditInfo& e, TextPos from, TextPos to, int64_t limit, Out o
 
 TScrollBar& StoredBar(TEditInfo& e, TBar bar) { return bar == TBar::Horizontal ? e.HBar : e.VBar; }
 
-void GrowHorizontalExtent(TEditInfo& e, TScrollBar info, bool growOnly, int pixelWidth) {
+void GrowHorizontalExtent(TEditInfo& e, TScrollBar info, bool growOnly, TPixel pixelWidth) {
   if (pixelWidth >= 0) {
-    int max = info.Min + pixelWidth / EightWidth(e) - 1;
+    int max = info.Min + PixelsToColumns(e, pixelWidth) - 1;
     if (!growOnly || max > info.Max) info.Max = max;
   }
   info.Page = VisibleColumns(e);
@@ -70,6 +70,18 @@ void BlockIndent(TEditInfo& e) {
   TextPos start, end;
   OrderedSelection(e, start, end);
   const TextPos saved = e.Caret;
+  // Every line is a step of its own; the extent is recalculated once for the block. Once a step has
+  // recalculated it, the extent is the widest line and each later step keeps it so, so one
+  // recalculation at the end gives what a recalculation at each such step would.
+  struct TDeferExtent {
+    TEditInfo& E;
+    explicit TDeferExtent(TEditInfo& e) : E(e) { E.DeferExtent = true, E.ExtentStale = false; }
+    ~TDeferExtent() {
+      E.DeferExtent = false;
+      if (E.ExtentStale) RecalcHorizontalExtent(E);
+      E.ExtentStale = false;
+    }
+  } defer(e);
   for (int line = start.Line; line <= end.Line; ++line) {
     e.Caret = {line, 0};
     if (!e.ShiftHeld) {
@@ -349,7 +361,7 @@ void MoveCaretColumn(TEditInfo& e, int n) {
 
 void MoveCaretLine(TEditInfo& e, int n) {
   ClampPositions(e);
-  const int x = ColumnToX(e, e.Lines[e.Caret.Line], e.Caret.Column);
+  const TPixel x = ColumnToX(e, e.Lines[e.Caret.Line], e.Caret.Column);
   e.Caret.Line = static_cast<int32_t>(std::clamp<int64_t>(int64_t{e.Caret.Line} + n, 0, LineCount(e) - 1));
   e.Caret.Column = XToColumn(e, e.Lines[e.Caret.Line], x);
   if (e.ShiftHeld)
@@ -424,7 +436,9 @@ void ApplyEditStep(TEditInfo& e, const TCorrection& step, bool backward) {
       e.Lines.erase(e.Lines.begin() + L + 1, e.Lines.begin() + L + H + 1);
       UpdateVerticalBar(e);
     }
-    if (wide)
+    if (wide && e.DeferExtent)
+      e.ExtentStale = true;
+    else if (wide)
       RecalcHorizontalExtent(e);
     else
       ExtendForLine(e, e.Lines[L]);
@@ -441,7 +455,9 @@ void ApplyEditStep(TEditInfo& e, const TCorrection& step, bool backward) {
       e.Lines[L] += text[0];
       e.Lines.insert(e.Lines.begin() + L + 1, text.begin() + 1, text.end());
       e.Lines[L + H] += tail;
-      if (wide) {
+      if (wide && e.DeferExtent) {
+        e.ExtentStale = true;
+      } else if (wide) {
         RecalcHorizontalExtent(e);
       } else {
         for (int i = L; i <= L + H; ++i) ExtendForLine(e, e.Lines[i]);
@@ -460,15 +476,15 @@ int EightWidth(const TEditInfo& e) { return std::max(1, static_cast<int>(e.Metri
 int LineHeight(const TEditInfo& e) { return std::max(1, e.Metrics->Height); }
 int LeftMargin(const TEditInfo& e) { return 2 * EightWidth(e); }
 
-void AdvanceX(const TEditInfo& e, int& x, bool& leading, char16_t c) {
-  const int w = EightWidth(e);
+void AdvanceX(const TEditInfo& e, TPixel& x, bool& leading, char16_t c) {
+  const TPixel w = EightWidth(e);
   if (c != u' ') leading = false;
   if (c == u' ' && leading) {
     x += 2 * w;
   } else if (c == u'\t') {
-    const int m = LeftMargin(e), stop = 8 * w;
-    const int y = x + w - 1;
-    int r = (y - m) % stop;
+    const TPixel m = LeftMargin(e), stop = 8 * w;
+    const TPixel y = x + w - 1;
+    TPixel r = (y - m) % stop;
     if (r < 0) r += stop;
     x = y - r + stop;
   } else {
@@ -476,16 +492,16 @@ void AdvanceX(const TEditInfo& e, int& x, bool& leading, char16_t c) {
   }
 }
 
-int ColumnToX(const TEditInfo& e, std::u16string_view line, int column) {
-  int x = LeftMargin(e);
+TPixel ColumnToX(const TEditInfo& e, std::u16string_view line, int column) {
+  TPixel x = LeftMargin(e);
   bool leading = true;
   const int n = std::clamp(column, 0, static_cast<int>(line.size()));
   for (int i = 0; i < n; ++i) AdvanceX(e, x, leading, line[i]);
   return x;
 }
 
-int XToColumn(const TEditInfo& e, std::u16string_view line, int x) {
-  int prev = LeftMargin(e), cur = LeftMargin(e);
+int XToColumn(const TEditInfo& e, std::u16string_view line, TPixel x) {
+  TPixel prev = LeftMargin(e), cur = LeftMargin(e);
   bool leading = true;
   for (int i = 0; i < static_cast<int>(line.size()); ++i) {
     if (cur >= x) return std::max(0, (prev + cur) / 2 >= x ? i - 1 : i);
@@ -523,14 +539,18 @@ TextPos GetScrollOrigin(const TEditInfo& e) {
   return {v.Pos - v.Min, h.Pos - h.Min};
 }
 
+int PixelsToColumns(const TEditInfo& e, TPixel pixels) {
+  return static_cast<int>(std::clamp<TPixel>(pixels / EightWidth(e), INT32_MIN / 4, INT32_MAX / 4));
+}
+
 int WidestLineColumns(const TEditInfo& e) {
-  int widest = 0;
+  TPixel widest = 0;
   for (const auto& line : e.Lines) widest = std::max(widest, ColumnToX(e, line, static_cast<int>(line.size())));
-  return widest / EightWidth(e);
+  return PixelsToColumns(e, widest);
 }
 
 void RecalcHorizontalExtent(TEditInfo& e) {
-  int widest = 0;
+  TPixel widest = 0;
   for (const auto& line : e.Lines) widest = std::max(widest, ColumnToX(e, line, static_cast<int>(line.size())));
   GrowHorizontalExtent(e, GetEditScrollInfo(e, TBar::Horizontal), false, widest);
 }
@@ -541,7 +561,7 @@ void ExtendForLine(TEditInfo& e, std::u16string_view line) {
 }
 
 bool LineReachesExtent(const TEditInfo& e, std::u16string_view line) {
-  return ColumnToX(e, line, static_cast<int>(line.size())) / EightWidth(e) >= e.HorzExtent;
+  return PixelsToColumns(e, ColumnToX(e, line, static_cast<int>(line.size()))) >= e.HorzExtent;
 }
 
 void UpdateVerticalBar(TEditInfo& e) {
@@ -577,7 +597,7 @@ void EnsureVisible(TEditInfo& e, TextPos p) {
   else if (p.Line > origin.Line + lines - 1)
     ScrollBy(e, TBar::Vertical, p.Line - (origin.Line + lines - 1));
   if (!LineInside(e, p.Line)) return;
-  const int k = ColumnToX(e, e.Lines[p.Line], p.Column) / EightWidth(e);
+  const int k = PixelsToColumns(e, ColumnToX(e, e.Lines[p.Line], p.Column));
   const int columns = VisibleColumns(e);
   if (k < origin.Column + 1)
     ScrollBy(e, TBar::Horizontal, k - (origin.Column + 1));
@@ -593,7 +613,7 @@ TextPos HitTest(const TEditInfo& e, int x, int y) {
   const TextPos origin = GetScrollOrigin(e);
   TextPos p;
   p.Line = std::clamp(y / LineHeight(e) + origin.Line, 0, LineCount(e) - 1);
-  p.Column = XToColumn(e, e.Lines[p.Line], x + EightWidth(e) * origin.Column);
+  p.Column = XToColumn(e, e.Lines[p.Line], x + TPixel{EightWidth(e)} * origin.Column);
   return p;
 }
 

@@ -74,6 +74,11 @@ struct TEditInfo {
   int ClientWidth = 0, ClientHeight = 0;
   TScrollBar HBar, VBar;
   std::function<void()> OnChange;  // the parent's EN_CHANGE, sent before every step changes the text
+  // While a block of steps runs (the lines of a block indent), a removal from a line as wide as the
+  // extent marks the extent for one recalculation at the end of the block instead of measuring
+  // every line at each step.
+  bool DeferExtent = false;
+  bool ExtentStale = false;
 };
 
 // ---- Text in and out ----------------------------------------------------------------------------
@@ -124,12 +129,17 @@ bool CanRedo(const TEditInfo& e);
 void ApplyEditStep(TEditInfo& e, const TCorrection& step, bool backward);
 
 // ---- Measuring and scrolling --------------------------------------------------------------------
+// Pixel positions along a line are 64-bit: a line that an open accepts (tens of millions of TABs)
+// is wider than 2^31 pixels. Its width in widths of "8" still fits 32 bits.
+using TPixel = int64_t;
 int EightWidth(const TEditInfo& e);
 int LineHeight(const TEditInfo& e);
 int LeftMargin(const TEditInfo& e);
-void AdvanceX(const TEditInfo& e, int& x, bool& leading, char16_t c);
-int ColumnToX(const TEditInfo& e, std::u16string_view line, int column);
-int XToColumn(const TEditInfo& e, std::u16string_view line, int x);
+void AdvanceX(const TEditInfo& e, TPixel& x, bool& leading, char16_t c);
+TPixel ColumnToX(const TEditInfo& e, std::u16string_view line, int column);
+int XToColumn(const TEditInfo& e, std::u16string_view line, TPixel x);
+// Pixels to widths of "8", kept inside the range a scroll bar can hold.
+int PixelsToColumns(const TEditInfo& e, TPixel pixels);
 int VisibleLines(const TEditInfo& e);
 int VisibleColumns(const TEditInfo& e);
 TextPos GetScrollOrigin(const TEditInfo& e);  // (first visible line, first visible column)

@@ -71,9 +71,13 @@ std::unique_ptr<THelpTopic> ParseHelpText(const std::string& text) {
   auto root = std::make_unique<THelpTopic>();
   root->FullTitle = HelpRootTitle();
   THelpParser parser{text, 0, 0, nullptr};
-  // Text before the first topic line belongs to no topic.
+  // Control characters before the first topic line are skipped: a text that starts with a TAB or a
+  // blank line still starts with its first topic. Any other text before the first topic line
+  // belongs to no topic.
   size_t first = 0;
-  while (first < text.size() && !(text[first] == '>' && (first == 0 || IsLineBreak(text[first - 1])))) ++first;
+  while (first < text.size() && static_cast<unsigned char>(text[first]) < 32) ++first;
+  if (first < text.size() && text[first] != '>')
+    while (first < text.size() && !(text[first] == '>' && (first == 0 || IsLineBreak(text[first - 1])))) ++first;
   parser.Position = first;
   parser.ParseHelpTopic();
   parser.BuildHelpMenu(1, *root, HelpRootTitle());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -21,6 +22,61 @@ TFileWriter& Writer() {
 long WriteSome(int fd, const char* data, size_t size) {
   if (Writer()) return Writer()(fd, data, size);
   return static_cast<long>(::write(fd, data, size));
+}
+
+TTempFileMaker& TempMaker() {
+  static TTempFileMaker maker;
+  return maker;
+}
+
+int MakeTempFile(char* nameTemplate) {
+  if (TempMaker()) return TempMaker()(nameTemplate);
+  return ::mkstemp(nameTemplate);
+}
+
+// Writes all bytes; false on the first failure.
+bool WriteAll(int fd, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const long n = WriteSome(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The temporary name beside the file: "." + the name + ".XXXXXX", the name cut so that the whole
+// stays within the folder's limit on a name's length (a name of 248 bytes or more would not).
+std::string TempNameFor(const std::string& folder, const std::string& base) {
+  long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  const size_t room = static_cast<size_t>(std::max(1L, limit - 8));
+  return folder + "/." + base.substr(0, room) + ".XXXXXX";
+}
+
+// Writes the file itself: the whole text's room reserved first, then the text over the old one,
+// the rest cut off, synced. The file keeps its inode, its links and its mode.
+TSaveResult WriteInPlace(const std::string& target, std::string_view data, bool exists, mode_t mode) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL), mode);
+  if (fd < 0) return exists ? TSaveResult::WriteFailed : TSaveResult::CannotCreate;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return TSaveResult::NotRegular;
+  }
+  const off_t size = static_cast<off_t>(data.size());
+  int reserved = size > 0 ? ::posix_fallocate(fd, 0, size) : 0;
+  if (reserved == EOPNOTSUPP || reserved == EINVAL) reserved = 0;  // no reservation on this file system
+  if (reserved != 0) {
+    // Nothing of the old text was overwritten; whatever the reservation added goes again.
+    [[maybe_unused]] const int cut = ::ftruncate(fd, st.st_size);  // at best: the failure is reported anyway
+    ::close(fd);
+    return TSaveResult::WriteFailed;
+  }
+  const bool ok = WriteAll(fd, data) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !ok) return TSaveResult::WriteFailed;
+  return TSaveResult::Ok;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -53,6 +109,7 @@ mode_t NewFileMode() {
 }  // namespace
 
 void SetFileWriter(TFileWriter writer) { Writer() = std::move(writer); }
+void SetTempFileMaker(TTempFileMaker maker) { TempMaker() = std::move(maker); }
 
 bool PathExists(const std::string& path) {
   struct stat st;
@@ -99,7 +156,9 @@ TSaveResult SaveModelFile(const std::string& path, std::string_view data) {
   if (target.empty() || !ResolveLinks(target)) return TSaveResult::CannotCreate;
   mode_t mode;
   struct stat st;
+  bool exists = false;
   if (::stat(target.c_str(), &st) == 0) {
+    exists = true;
     if (!S_ISREG(st.st_mode)) return TSaveResult::NotRegular;
     // Root may write anything; a file that nobody may write is still the user's wish to keep it.
     if ((st.st_mode & 0222) == 0) return TSaveResult::ReadOnly;
@@ -111,22 +170,25 @@ TSaveResult SaveModelFile(const std::string& path, std::string_view data) {
   }
 
   const std::string folder = FolderOf(target);
+  // A file with other hard links is written in place: a rename would give this name a new file and
+  // leave the old text under the other names.
+  if (exists && st.st_nlink > 1) return WriteInPlace(target, data, true, mode);
   const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-  std::string temp = folder + "/." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return TSaveResult::CannotCreate;
+  std::string temp = TempNameFor(folder, base);
+  const int fd = MakeTempFile(temp.data());
+  if (fd < 0) {
+    // A folder that admits no new file (its permissions, a name limit the file system keeps to
+    // itself): the file, when it may be written, is written in place.
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG)
+      return WriteInPlace(target, data, exists, mode);
+    return TSaveResult::CannotCreate;
+  }
   auto fail = [&] {
     ::close(fd);
     ::unlink(temp.c_str());
     return TSaveResult::WriteFailed;
   };
-  size_t done = 0;
-  while (done < data.size()) {
-    const long n = WriteSome(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail();
-    done += static_cast<size_t>(n);
-  }
+  if (!WriteAll(fd, data)) return fail();
   if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail();
   if (::close(fd) != 0) {
     ::unlink(temp.c_str());

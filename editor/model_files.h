@@ -1,7 +1,12 @@
 // Reading and saving the edited model file. A model text is read whole as bytes and saved so that a
-// failed or interrupted save never damages the file that was there: the text goes to a temporary
-// file in the same folder, is synced, and replaces the old file by a rename. Names here are the
-// file system's own (UTF-8, slashes).
+// failed or interrupted save does not damage the file that was there: the text goes to a temporary
+// file in the same folder, is synced, and replaces the old file by a rename. Where that cannot be
+// done the file is written in place instead: a folder in which no file can be made (the file
+// itself may be writable), and a file with other hard links, whose links a rename would break
+// (they would keep the old text). An in-place write first reserves the room for the whole text, so
+// a full disk fails before anything is overwritten; but a write that fails after that (an I/O
+// error, a pulled drive) leaves the file with the new text's start and the old text's rest. Names
+// here are the file system's own (UTF-8, slashes).
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -29,10 +34,16 @@ enum class TSaveResult { Ok, NotRegular, ReadOnly, CannotCreate, WriteFailed };
 // target that has no write bit at all. On failure the old file is left byte for byte.
 TSaveResult SaveModelFile(const std::string& path, std::string_view data);
 
-// Tests put a failing writer here (a full disk, a pulled drive): it gets the temporary file's
-// descriptor and the bytes, and returns how many it wrote. nullptr restores write(2).
+// Tests put a failing writer here (a full disk, a pulled drive): it gets the descriptor of the file
+// written (the temporary one, or the file itself in place) and the bytes, and returns how many it
+// wrote. nullptr restores write(2).
 using TFileWriter = std::function<long(int fd, const char* data, size_t size)>;
 void SetFileWriter(TFileWriter writer);
+// Tests put a failing maker of temporary files here (a folder that admits no new file, which root
+// cannot get from permission bits): it gets mkstemp's template and returns a descriptor or -1 with
+// errno set. nullptr restores mkstemp(3).
+using TTempFileMaker = std::function<int(char* nameTemplate)>;
+void SetTempFileMaker(TTempFileMaker maker);
 
 // The absolute form of a name: relative names are taken from the current folder; "." and ".."
 // components are folded away without touching the disk.

@@ -15,11 +15,13 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "editor/color_edit.h"
 #include "platform/gui/message_box.h"
@@ -35,6 +37,94 @@ namespace {
 constexpr int kMenuBarHeight = 25;
 constexpr int kIdCount = 65536;
 
+// A menu bar that wraps its items into further rows when the window is too narrow for one, as the
+// window system's menu bars do: no item is cut at the window's edge.
+class TWrapMenuBar : public Fl_Menu_Bar {
+ public:
+  TWrapMenuBar(int x, int y, int w, int h) : Fl_Menu_Bar(x, y, w, h) {}
+
+  struct TCell {
+    const Fl_Menu_Item* Item;
+    int X, Y, W;
+  };
+  // The items of the bar in rows for a width; rows receives their number (at least 1).
+  std::vector<TCell> Layout(int width, int& rows) const {
+    std::vector<TCell> cells;
+    rows = 1;
+    if (!menu() || !menu()->text) return cells;
+    int x = 6;
+    for (const Fl_Menu_Item* m = menu()->first(); m && m->text; m = m->next()) {
+      const int w = m->measure(nullptr, this) + 16;
+      if (x > 6 && x + w > width) {
+        ++rows;
+        x = 6;
+      }
+      cells.push_back({m, x, (rows - 1) * kMenuBarHeight, w});
+      x += w;
+    }
+    return cells;
+  }
+  int Rows(int width) const {
+    int rows = 1;
+    Layout(width, rows);
+    return rows;
+  }
+
+  void draw() override {
+    draw_box();
+    int rows = 1;
+    for (const TCell& c : Layout(w(), rows)) c.Item->draw(x() + c.X, y() + c.Y, c.W, kMenuBarHeight, this, 0);
+  }
+
+  int handle(int event) override {
+    if (event == FL_PUSH) {
+      int rows = 1;
+      for (const TCell& c : Layout(w(), rows))
+        if (Fl::event_inside(x() + c.X, y() + c.Y, c.W, kMenuBarHeight)) {
+          Open(c);
+          return 1;
+        }
+      return 1;
+    }
+    if (event == FL_SHORTCUT && menu()) {
+      if (const Fl_Menu_Item* item = menu()->test_shortcut()) {  // an item's own shortcut
+        picked(item);
+        return 1;
+      }
+      // Alt and an item's underlined letter or digit opens it where it stands.
+      const Fl_Menu_Item* found = visible_r() ? menu()->find_shortcut(nullptr, true) : nullptr;
+      int rows = 1;
+      for (const TCell& c : Layout(w(), rows))
+        if (found && c.Item == found) {
+          Open(c);
+          return 1;
+        }
+      return 0;
+    }
+    return Fl_Menu_Bar::handle(event);
+  }
+
+ private:
+  // A command runs; a submenu drops down below its cell.
+  void Open(const TCell& c) {
+    const Fl_Menu_Item* item = c.Item;
+    if (!item->active()) return;
+    if (!item->submenu()) {
+      picked(item);
+      return;
+    }
+    const Fl_Menu_Item* children = (item->flags & FL_SUBMENU_POINTER)
+                                       ? static_cast<const Fl_Menu_Item*>(item->user_data())
+                                       : item + 1;
+    value(item);
+    redraw();
+    const Fl_Menu_Item* chosen = children->pulldown(x() + c.X, y() + c.Y + kMenuBarHeight, 0, 0, nullptr, this);
+    value(nullptr);
+    redraw();
+    if (chosen) picked(chosen);
+  }
+};
+
 // A top-level window: an optional menu bar on top and the client group below it, whose origin is the
 // client origin of every control.
 class TLayerWindow : public Fl_Double_Window {
@@ -48,11 +138,43 @@ class TLayerWindow : public Fl_Double_Window {
   }
   TWindowProc Proc = nullptr;
   Fl_Group* Client;
-  Fl_Menu_Bar* Menu = nullptr;
+  TWrapMenuBar* Menu = nullptr;
 
-  int ClientTop() const { return Menu ? kMenuBarHeight : 0; }
+  int ClientTop() const { return Menu ? menuHeight_ : 0; }
+
+  // The menu bar takes as many rows as its items need at the window's width; the client area below
+  // follows it (and hears of it by WM_SIZE).
+  void LayoutMenu() {
+    if (!Menu) return;
+    const int height = Menu->Rows(w()) * kMenuBarHeight;
+    Menu->resize(0, 0, w(), height);
+    if (height == menuHeight_) return;
+    menuHeight_ = height;
+    Client->resize(0, ClientTop(), w(), std::max(0, h() - ClientTop()));
+    const int cw = w(), ch = std::max(0, h() - ClientTop());
+    Guarded([&] { SendToWindow(this, WM_SIZE, 0, static_cast<intptr_t>(MakeWParam(cw, ch))); });
+    redraw();
+  }
+
+  // Tells the window manager the limits that WM_SIZING keeps: the procedure clamps a 1 x 1 and a
+  // very large rectangle, and what it leaves are the smallest and the largest window.
+  void SetSizeLimits() {
+    if (!Proc) return;
+    TRect small{0, 0, 1, 1}, large{0, 0, kHuge, kHuge};
+    sizing_ = true;
+    Guarded([&] {
+      Proc(this, WM_SIZING, 8, reinterpret_cast<intptr_t>(&small));
+      Proc(this, WM_SIZING, 8, reinterpret_cast<intptr_t>(&large));
+    });
+    sizing_ = false;
+    const int minW = std::max(1, small.Right - small.Left), minH = std::max(1, small.Bottom - small.Top);
+    const int maxW = large.Right - large.Left < kHuge ? large.Right - large.Left : 0;
+    const int maxH = large.Bottom - large.Top < kHuge ? large.Bottom - large.Top : 0;
+    if (minW > 1 || minH > 1 || maxW || maxH) size_range(minW, minH, maxW, maxH);
+  }
 
   void resize(int x, int y, int w, int h) override {
+    const int askedW = w, askedH = h;
     if (Proc && !sizing_ && (w != this->w() || h != this->h()) && shown()) {
       TRect r{x, y, x + w, y + h};
       sizing_ = true;
@@ -61,7 +183,14 @@ class TLayerWindow : public Fl_Double_Window {
       x = r.Left, y = r.Top, w = std::max(1, r.Right - r.Left), h = std::max(1, r.Bottom - r.Top);
     }
     Fl_Double_Window::resize(x, y, w, h);
-    if (Menu) Menu->resize(0, 0, w, kMenuBarHeight);
+    if (Menu) menuHeight_ = Menu->Rows(w) * kMenuBarHeight;
+    // A size the window refuses, set from outside (a window manager that ignores the size hints,
+    // or none at all): the window takes its own size back, so nothing it holds falls outside it.
+    if ((w != askedW || h != askedH) && shown() && fl_xid(this)) {
+      XResizeWindow(fl_display, fl_xid(this), static_cast<unsigned>(w), static_cast<unsigned>(h));
+      XFlush(fl_display);
+    }
+    if (Menu) Menu->resize(0, 0, w, menuHeight_);
     Client->resize(0, ClientTop(), w, h - ClientTop());
     const int cw = w, ch = h - ClientTop();
     Guarded([&] { SendToWindow(this, WM_SIZE, 0, static_cast<intptr_t>(MakeWParam(cw, ch))); });
@@ -74,7 +203,9 @@ class TLayerWindow : public Fl_Double_Window {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     Guarded([&] { SendToWindow(static_cast<TLayerWindow*>(w), WM_CLOSE, 0, 0); });
   }
+  static constexpr int kHuge = 1 << 20;
   bool sizing_ = false;
+  int menuHeight_ = kMenuBarHeight;
 };
 
 struct TControlInfo {
@@ -92,6 +223,7 @@ struct TMenuNode {
 struct TModalEntry {
   THandle Window;
   int32_t Accel;
+  Fl_Widget* Focus = nullptr;  // the control that had the keyboard focus when a window came over this one
 };
 
 struct TControlFont {
@@ -197,8 +329,22 @@ void MenuCallback(Fl_Widget* w, void* data) {
   Guarded([&] { SendToWindow(w->top_window(), WM_COMMAND, MakeWParam(id, 0), 0); });
 }
 
-// Accelerators act before the focused control sees the key.
+// Is the window below the top of the stack of shown windows (or under a box of the toolkit's own)?
+// Such a window is disabled: it takes no key and no command. Without a window manager the keyboard
+// focus stays on the main window when a secondary window opens, so its keys still arrive here.
+bool DisabledForKeys(Fl_Window* top) {
+  const TLayer& g = Layer();
+  if (Fl::modal() != nullptr && Fl::modal() != top) return true;
+  return g.ModalStack.size() > 1 && g.ModalStack.back().Window != static_cast<THandle>(static_cast<Fl_Widget*>(top)) &&
+         std::any_of(g.ModalStack.begin(), g.ModalStack.end(), [top](const TModalEntry& entry) {
+           return entry.Window == static_cast<THandle>(static_cast<Fl_Widget*>(top));
+         });
+}
+
+// Accelerators act before the focused control sees the key, and only for the top window.
 int DispatchHook(int event, Fl_Window* w) {
+  const bool key = event == FL_KEYDOWN || event == FL_KEYUP || event == FL_SHORTCUT;
+  if (key && w != nullptr && DisabledForKeys(w->top_window())) return 1;
   if (event == FL_KEYDOWN && w != nullptr && TranslateAccelerator(w->top_window(), Fl::event_key(), Fl::event_state()))
     return 1;
   return Fl::handle_(event, w);
@@ -460,7 +606,9 @@ void SetControlFont(const std::string& faceName, int size) {
   if (it == g.FontNames.end()) it = g.FontNames.insert(g.FontNames.end(), faceName);
   const Fl_Font font = static_cast<Fl_Font>(FL_FREE_FONT + 8 + (it - g.FontNames.begin()));
   std::string name = " ";  // a plain face
-  name.append(platform::ToUtf8(faceName));
+  // Tahoma is a narrow face: the widest that stands in for it here (DejaVu Sans) overflows the
+  // cells laid out for it, the condensed cut fits them.
+  name.append(platform::SameText(faceName, "Tahoma") ? std::string("DejaVu Sans Condensed") : platform::ToUtf8(faceName));
   Fl::set_font(font, strdup(name.c_str()));
   g.Font = {font, size};
 }
@@ -487,7 +635,7 @@ void CreateMenuBar(WindowRecord& record, THandle handle) {
   if (window->Menu == nullptr) {
     Fl_Group* const before = Fl_Group::current();
     window->begin();
-    window->Menu = new Fl_Menu_Bar(0, 0, window->w(), kMenuBarHeight);
+    window->Menu = new TWrapMenuBar(0, 0, window->w(), kMenuBarHeight);
     Fl_Group::current(before);
     window->Menu->textfont(Layer().Font.Font);
     window->Menu->textsize(Layer().Font.Size);
@@ -545,6 +693,7 @@ bool AppendMenuItem(THandle menu, THandle submenu, const std::string& caption, i
   const int index = submenu ? bar->add(path.c_str(), 0, nullptr, data, FL_SUBMENU)
                             : bar->add(path.c_str(), 0, MenuCallback, data);
   parent->LastChildId = id;
+  if (auto* window = dynamic_cast<TLayerWindow*>(bar->window())) window->LayoutMenu();
   return index >= 0;
 }
 
@@ -621,10 +770,18 @@ void ShowWindowModal(WindowRecord& record, bool maximised) {
     Fl::screen_work_area(x, y, w, h);
     window->resize(x, y, w, h);
   }
-  if (!g.ModalStack.empty()) window->set_modal();
+  window->LayoutMenu();
+  window->SetSizeLimits();
+  if (!g.ModalStack.empty()) {
+    // The control with the focus gets it back when this window goes.
+    TModalEntry& below = g.ModalStack.back();
+    Fl_Widget* focus = Fl::focus();
+    below.Focus = focus && focus->top_window() == LayerWindow(below.Window) ? focus : nullptr;
+    window->set_modal();
+  }
   window->show();
   if (g.ModalStack.empty()) Fl::flush();
-  g.ModalStack.push_back({record.Handle, record.Data1});
+  g.ModalStack.push_back({record.Handle, record.Data1, nullptr});
   g.Top = record.Handle;
 }
 
@@ -637,6 +794,10 @@ void CloseTopWindow() {
   if (top) top->hide();
   if (below) below->show();
   g.Top = g.ModalStack.back().Window;
+  // However the window went (a button, Escape, its close box), the control that had the focus in the
+  // window below takes it again; otherwise the first key would go to the window itself.
+  Fl_Widget* focus = std::exchange(g.ModalStack.back().Focus, nullptr);
+  if (below && focus && focus->top_window() == below && focus->visible_r()) focus->take_focus();
 }
 
 int ModalDepth() { return static_cast<int>(Layer().ModalStack.size()); }

@@ -10,8 +10,12 @@ namespace platform {
 bool ClipboardHasOwner();
 // Do we own it (the toolkit holds our last copy)?
 bool ClipboardOwnedByUs();
-// The clipboard's text as UTF-8; false when nobody owns it, it holds no text or the owner does not
-// answer within the timeout.
+// Does the clipboard hold text? Another owner is asked what it offers (TARGETS): an image or a
+// file list is no text.
+bool ClipboardHasText(double timeoutSeconds = 3.0);
+// The clipboard's text as UTF-8, asked for as text (UTF-8, else Latin-1) and taken only when the
+// answer is text; false when nobody owns it, it holds no text or the owner does not answer within
+// the timeout.
 bool ReadClipboardText(std::string& utf8, double timeoutSeconds = 3.0);
 
 }  // namespace platform

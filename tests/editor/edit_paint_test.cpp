@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/edit_paint.h"
+#include "editor/edit_text.h"
 #include "tests/editor/edit_fixture.h"
 
 namespace editor {
@@ -161,6 +162,49 @@ TEST(EditPaint, StopsBelowTheClientArea) {
   int lowest = 0;
   for (const TText& t : canvas.Texts) lowest = std::max(lowest, t.y);
   EXPECT_EQ(lowest, 3 * 17);  // the partly visible fourth line, no further
+}
+
+// A line wider than 2^31 pixels, as an open accepts it (34,000,000 TABs and an x, 64 pixels a TAB):
+// the extent reaches its end, the view scrolls there, the caret and the x are drawn in the client
+// area, a click there hits the line's end, and typing there grows the extent.
+TEST(EditPaint, LineWiderThanTwoToThe31Pixels) {
+  constexpr int kTabs = 34000000;
+  std::string text(kTabs, '\t');
+  text += 'x';
+  TEditInfo e;
+  e.ClientWidth = 400;
+  e.ClientHeight = 3 * 17;
+  EditSetText(e, text);
+  text.clear();
+  text.shrink_to_fit();
+  UpdateScrollBars(e);
+  const int64_t width = 16 + int64_t{kTabs} * 64 + 8;
+  ASSERT_GT(width, int64_t{INT32_MAX});
+  EXPECT_EQ(e.HorzExtent, width / 8);
+  EXPECT_TRUE(e.HBar.Enabled);
+
+  e.Caret = e.Anchor = e.ActiveEnd = {0, kTabs + 1};
+  EnsureCaretVisible(e);
+  const TCaretLine caret = CaretLine(e);
+  EXPECT_GT(caret.X, 0);
+  EXPECT_LT(caret.X, e.ClientWidth);
+  EXPECT_EQ(HitTest(e, caret.X + 4, 5), (TextPos{0, kTabs + 1}));
+  TRecordingCanvas canvas;
+  PaintEdit(e, canvas);
+  ASSERT_EQ(canvas.Texts.size(), 1u);
+  EXPECT_EQ(canvas.Texts[0].run, u"x");
+  EXPECT_EQ(canvas.Texts[0].x, caret.X + 1 - 8);
+
+  TypeChar(e, 'y');
+  EXPECT_EQ(e.HorzExtent, width / 8 + 1);
+  EXPECT_EQ(e.Caret, (TextPos{0, kTabs + 2}));
+  EXPECT_LT(CaretLine(e).X, e.ClientWidth);
+  // The far end of the scroll bar shows the line's end.
+  SetScrollPos(e, TBar::Horizontal, e.HBar.Max);
+  TRecordingCanvas end;
+  PaintEdit(e, end);
+  ASSERT_FALSE(end.Texts.empty());
+  EXPECT_EQ(end.Texts.back().run, u"xy");
 }
 
 }  // namespace

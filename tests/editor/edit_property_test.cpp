@@ -1,8 +1,10 @@
 // Random edits, seeded: after every operation the caret and both selection ends lie inside the text
-// and the horizontal extent is the widest line; undoing everything gives the start text back and
-// redoing everything gives the end text.
+// and the horizontal extent reaches the widest line (no line end is out of reach); a typed character
+// only grows the extent, to its line's new width when that is wider; undoing everything gives the
+// start text back and redoing everything gives the end text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -41,7 +43,18 @@ TEST(EditProperty, RandomEditsKeepTheTextConsistentAndUndoable) {
       const int length = static_cast<int>(EditTextLength(e));
       const int kind = pick(20);
       switch (kind) {
-        case 0: case 1: case 2: TypeChar(e, "ab \t\xC6z("[pick(7)]); break;
+        case 0: case 1: case 2: {
+          // One character typed without a selection is one insertion: the extent only grows.
+          const bool plain = !HasSelection(e);
+          const int before = e.HorzExtent;
+          TypeChar(e, "ab \t\xC6z("[pick(7)]);
+          if (plain) {
+            const std::u16string& line = e.Lines[e.Caret.Line];
+            const int width = ColumnToX(e, line, static_cast<int>(line.size())) / EightWidth(e);
+            ASSERT_EQ(e.HorzExtent, std::max(before, width)) << "op " << op;
+          }
+          break;
+        }
         case 3: EditChar(e, 13); break;
         case 4: EditChar(e, 8); break;
         case 5: EditKeyDown(e, VK_DELETE, false, false, clipboard); break;
@@ -75,20 +88,31 @@ TEST(EditProperty, RandomEditsKeepTheTextConsistentAndUndoable) {
       ASSERT_TRUE(Inside(e, e.Caret)) << "op " << op << " kind " << kind;
       ASSERT_TRUE(Inside(e, e.Anchor)) << "op " << op << " kind " << kind;
       ASSERT_TRUE(Inside(e, e.ActiveEnd)) << "op " << op << " kind " << kind;
-      ASSERT_EQ(e.HorzExtent, WidestLineColumns(e)) << "op " << op << " kind " << kind;
+      ASSERT_GE(e.HorzExtent, WidestLineColumns(e)) << "op " << op << " kind " << kind;
     }
     const std::string end = GetTextAnsi(e, false, 0);
     int undone = 0;
     while (CanUndo(e)) {
       EditUndo(e);
       ++undone;
-      ASSERT_EQ(e.HorzExtent, WidestLineColumns(e));
+      ASSERT_GE(e.HorzExtent, WidestLineColumns(e));
     }
     EXPECT_EQ(GetTextAnsi(e, false, 0), start);
     for (int i = 0; i < undone; ++i) EditRedo(e);
     EXPECT_EQ(GetTextAnsi(e, false, 0), end);
-    ASSERT_EQ(e.HorzExtent, WidestLineColumns(e));
+    ASSERT_GE(e.HorzExtent, WidestLineColumns(e));
   }
+}
+
+// Typing into a line's leading spaces makes the line narrower (the spaces after the character are no
+// longer leading), but an insertion never shrinks the extent: it stays at the old width.
+TEST(EditProperty, InsertionIntoLeadingSpacesKeepsTheExtent) {
+  TEditInfo e = test::MakeEdit({"    x", "abc"});
+  ASSERT_EQ(e.HorzExtent, 11);
+  e.Caret = {0, 1};
+  TypeChar(e, 'a');
+  EXPECT_EQ(WidestLineColumns(e), 9);
+  EXPECT_EQ(e.HorzExtent, 11);
 }
 
 }  // namespace

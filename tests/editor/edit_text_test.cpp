@@ -193,6 +193,56 @@ TEST(EditText, UnindentLeavesNoSelectionEndPastItsLine) {
   EXPECT_EQ(Lines(e), (Strings{"ab"}));
 }
 
+// Shift+Tab over a block is one step a line; its extent is what recalculating at each step as wide
+// as the extent would give, though the block measures all lines only once.
+TEST(EditText, BlockUnindentKeepsItsStepsAndTheExtent) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Text;
+    int FirstLine, LastLine;
+    int WidenFirst;  // type into line 0's leading spaces first: the extent then stands above the widest line
+  } cases[] = {
+      {"every line as wide as the extent", {"  abc", "  abc", "  abc", "  abc"}, 0, 3, 0},
+      {"widest line outside the block", {" a", " b", "  wwwwwwwwwww", " c"}, 0, 1, 0},
+      {"a TAB removed widens the line", {"\t          x", " a", "\t          y"}, 0, 2, 0},
+      {"extent above every line", {"    x", " a", " b"}, 1, 2, 1},
+      {"lines without indentation", {"a", " bb", "c"}, 0, 2, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditInfo block = MakeEdit(c.Text);
+    if (c.WidenFirst) {
+      block.Caret = {0, 1};
+      TypeChar(block, 'a');
+    }
+    TEditInfo stepwise = block;
+    block.ShiftHeld = true;
+    block.Anchor = {c.FirstLine, 0};
+    block.ActiveEnd = block.Caret = {c.LastLine, 1};
+    const int32_t before = block.Current;
+    TypeChar(block, '\t');
+    for (int line = c.FirstLine; line <= c.LastLine; ++line) {
+      if (stepwise.Lines[line].empty() || stepwise.Lines[line][0] > 32) continue;
+      stepwise.Caret = {line, 0};
+      RecordEditStep(stepwise, 0, 0, {stepwise.Lines[line].substr(0, 1)}, {line, 0});
+    }
+    EXPECT_EQ(Lines(block), Lines(stepwise));
+    EXPECT_EQ(block.HorzExtent, stepwise.HorzExtent);
+    EXPECT_GE(block.HorzExtent, WidestLineColumns(block));
+    EXPECT_EQ(block.Current - before, stepwise.Current - before);
+    EXPECT_FALSE(block.DeferExtent);
+    // Each line comes back with an undo of its own.
+    const int32_t steps = block.Current - before;
+    for (int32_t i = 0; i < steps; ++i) EditUndo(block);
+    TEditInfo start = MakeEdit(c.Text);
+    if (c.WidenFirst) {
+      start.Caret = {0, 1};
+      TypeChar(start, 'a');
+    }
+    EXPECT_EQ(Lines(block), Lines(start));
+  }
+}
+
 TEST(EditText, UndoLeavesPositionsInsideTheText) {
   TEditInfo e = MakeEdit({"abc"});
   e.Caret = {0, 3};
@@ -314,7 +364,7 @@ TEST(EditMeasure, AdvanceTable) {
       {u"", 5, 16},
   };
   for (const auto& c : cases) EXPECT_EQ(ColumnToX(e, c.line, c.column), c.x);
-  int x = 16 + 8 * 8 - 1;
+  TPixel x = 16 + 8 * 8 - 1;
   bool leading = false;
   AdvanceX(e, x, leading, u'\t');
   EXPECT_EQ(x, 16 + 16 * 8);

@@ -130,6 +130,103 @@ TEST(ModelFiles, FailedSaveLeavesTheOldFile) {
   EXPECT_EQ(EntriesIn(d), 3u);  // ro.md, dir.md, w.md: the temporary is gone
 }
 
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+// A name of 248 to 255 bytes: the temporary name beside it is cut to the folder's limit, and the save
+// stays a safe one (a new file renamed over the old).
+TEST(ModelFiles, SaveUnderTheLongestNames) {
+  testing_support::TTempFolder dir;
+  const std::string d = dir.Path();
+  for (size_t letters : {123u, 124u, 126u}) {  // 2 bytes each, and ".md": 249, 251 and 255 bytes
+    std::string name;
+    for (size_t i = 0; i < letters; ++i) name += "ж";
+    name += ".md";
+    SCOPED_TRACE(name.size());
+    const std::string path = d + "/" + name;
+    ASSERT_EQ(SaveModelFile(path, "first"), TSaveResult::Ok);
+    const ino_t before = InodeOf(path);
+    ASSERT_EQ(SaveModelFile(path, "second"), TSaveResult::Ok);
+    EXPECT_EQ(ReadBytes(path), "second");
+    EXPECT_NE(InodeOf(path), before);
+    ::unlink(path.c_str());
+    EXPECT_EQ(EntriesIn(d), 0u);
+  }
+}
+
+// A file with other hard links is written in place: every name keeps the one file and its new text.
+TEST(ModelFiles, SaveKeepsHardLinks) {
+  testing_support::TTempFolder dir;
+  const std::string d = dir.Path();
+  WriteBytes(d + "/a.md", "old text that is longer");
+  ::chmod((d + "/a.md").c_str(), 0640);
+  ASSERT_EQ(::link((d + "/a.md").c_str(), (d + "/b.md").c_str()), 0);
+  const ino_t inode = InodeOf(d + "/a.md");
+  ASSERT_EQ(SaveModelFile(d + "/a.md", "new"), TSaveResult::Ok);
+  EXPECT_EQ(ReadBytes(d + "/a.md"), "new");
+  EXPECT_EQ(ReadBytes(d + "/b.md"), "new");
+  EXPECT_EQ(InodeOf(d + "/a.md"), inode);
+  EXPECT_EQ(ModeOf(d + "/a.md"), 0640u);
+  ASSERT_EQ(SaveModelFile(d + "/b.md", "a new and longer text"), TSaveResult::Ok);
+  EXPECT_EQ(ReadBytes(d + "/a.md"), "a new and longer text");
+  EXPECT_EQ(EntriesIn(d), 2u);
+}
+
+// A folder that admits no new file: a writable file in it is written in place; a new file cannot be
+// made there. The cost of writing in place: a write that fails halfway leaves the new text's start
+// over the old text.
+TEST(ModelFiles, SaveInAFolderThatAdmitsNoNewFile) {
+  testing_support::TTempFolder dir;
+  const std::string d = dir.Path();
+  WriteBytes(d + "/m.md", "old old old old");
+  const ino_t inode = InodeOf(d + "/m.md");
+  SetTempFileMaker([](char*) {
+    errno = EACCES;
+    return -1;
+  });
+  EXPECT_EQ(SaveModelFile(d + "/m.md", "new"), TSaveResult::Ok);
+  EXPECT_EQ(ReadBytes(d + "/m.md"), "new");
+  EXPECT_EQ(InodeOf(d + "/m.md"), inode);
+  EXPECT_EQ(SaveModelFile(d + "/m.md", "a longer new text"), TSaveResult::Ok);
+  EXPECT_EQ(ReadBytes(d + "/m.md"), "a longer new text");
+
+  WriteBytes(d + "/w.md", "0123456789");
+  SetFileWriter([](int fd, const char* data, size_t) -> long {
+    static bool first = true;
+    if (!first) {
+      errno = EIO;
+      return -1;
+    }
+    first = false;
+    return static_cast<long>(::write(fd, data, 3));
+  });
+  EXPECT_EQ(SaveModelFile(d + "/w.md", "abcdef"), TSaveResult::WriteFailed);
+  SetFileWriter(nullptr);
+  EXPECT_EQ(ReadBytes(d + "/w.md"), "abc3456789");
+  // Other failures to make the temporary file (a full disk) still save nothing.
+  SetTempFileMaker([](char*) {
+    errno = ENOSPC;
+    return -1;
+  });
+  EXPECT_EQ(SaveModelFile(d + "/m.md", "x"), TSaveResult::CannotCreate);
+  EXPECT_EQ(ReadBytes(d + "/m.md"), "a longer new text");
+  SetTempFileMaker(nullptr);
+
+  // The real thing, where permissions bind (not for root).
+  if (::geteuid() != 0) {
+    ::mkdir((d + "/ro").c_str(), 0755);
+    WriteBytes(d + "/ro/r.md", "old");
+    ::chmod((d + "/ro").c_str(), 0555);
+    EXPECT_EQ(SaveModelFile(d + "/ro/r.md", "new"), TSaveResult::Ok);
+    EXPECT_EQ(ReadBytes(d + "/ro/r.md"), "new");
+    EXPECT_EQ(SaveModelFile(d + "/ro/n.md", "new"), TSaveResult::CannotCreate);
+    ::chmod((d + "/ro").c_str(), 0755);
+  }
+}
+
 TEST(ModelFiles, AbsolutePathFoldsDots) {
   EXPECT_EQ(AbsolutePath("/a/./b/../c.md"), "/a/c.md");
   EXPECT_EQ(AbsolutePath("/../x"), "/x");

@@ -222,6 +222,9 @@ TEST(HelpText, UnusualTexts) {
   EXPECT_EQ(Menu(">>A\na"), (std::vector<std::string>{"&1. A *|Инструкция - A"}));
   // Text before the first topic line is skipped.
   EXPECT_EQ(Menu("preface > here\n>A\na"), (std::vector<std::string>{"&1. A *|Инструкция - A"}));
+  // Control characters before the first topic line are skipped: that line is still the first topic.
+  for (const char* text : {"\t>A\na\n>B\nb", "\r\n\r\n>A\na\n>B\nb", "\x01\t\n>A\na\n>B\nb"})
+    EXPECT_EQ(Menu(text), (std::vector<std::string>{"&1. A *|Инструкция - A", "&2. B *|Инструкция - B"})) << text;
   EXPECT_TRUE(Menu("").empty());
   EXPECT_TRUE(Menu("no topics at all").empty());
 }

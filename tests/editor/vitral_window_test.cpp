@@ -55,6 +55,16 @@ void Key(int keysym, int state = 0, const char* text = "") {
   Settle();
 }
 
+// A key delivered to the main window, where the X focus stays when no window manager moves it.
+void KeyToMain(int keysym, int state = 0, const char* text = "") {
+  Fl::e_keysym = keysym;
+  Fl::e_state = state;
+  Fl::e_text = const_cast<char*>(text);
+  Fl::e_length = static_cast<int>(strlen(text));
+  Fl::handle(FL_KEYDOWN, WindowOf(W.Main));
+  Settle();
+}
+
 std::string Caption() { return WindowOf(W.Main)->label() ? WindowOf(W.Main)->label() : ""; }
 
 class VitralWindow : public ::testing::Test {
@@ -142,6 +152,79 @@ TEST_F(VitralWindow, AcceleratorsComeBeforeMenusAndControls) {
   Key(FL_Escape);
   EXPECT_TRUE(WindowOf(W.Main)->shown());
   EXPECT_TRUE(boxes.empty());
+}
+
+// Under a secondary window the main window takes no key and no command, though the focus is still
+// on it; once the secondary window has gone its accelerators act again.
+TEST_F(VitralWindow, MainWindowTakesNoKeysUnderASecondaryWindow) {
+  Start("box.md", Box);
+  const std::string caption = Caption();
+  ShowWindowModal(W.ErrorsWindow, false);
+  Settle();
+  ASSERT_EQ(TopWindow(), W.ErrorsWindow.Handle);
+  struct TCase {
+    int Key, State;
+    const char* Text;
+  } keys[] = {{'n', FL_CTRL, ""}, {FL_F + 2, 0, ""}, {'p', FL_ALT, ""}, {'x', 0, "x"}, {FL_F + 1, 0, ""},
+              {'t', FL_ALT, ""}, {FL_F + 9, FL_ALT, ""}};
+  auto* head = static_cast<Fl_Button*>(static_cast<Fl_Widget*>(W.Head.Handle));
+  for (const TCase& k : keys) {
+    KeyToMain(k.Key, k.State, k.Text);
+    EXPECT_EQ(ModalDepth(), 2) << k.Key;
+    EXPECT_EQ(TopWindow(), W.ErrorsWindow.Handle) << k.Key;
+  }
+  EXPECT_EQ(ColorEditOf(W.Editor.Handle)->GetText(), Box);
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_FALSE(TextModified);
+  EXPECT_EQ(head->value(), 1);
+  EXPECT_TRUE(boxes.empty());
+  SendToWindow(W.ErrorsWindow.Handle, WM_CLOSE, 0, 0);
+  Settle();
+  KeyToMain('n', FL_CTRL);
+  EXPECT_EQ(ColorEditOf(W.Editor.Handle)->GetText(), "");
+  EXPECT_EQ(platform::ToUtf8(FileName), "Новый файл");
+}
+
+// A secondary window closed by its close box gives the keyboard focus back to the text.
+TEST_F(VitralWindow, TextTakesTheFocusBackAfterACloseBox) {
+  Start("box.md", Box);
+  auto* edit = ColorEditOf(W.Editor.Handle);
+  ASSERT_EQ(Fl::focus(), edit);
+  struct TCase {
+    int Key, State;
+  } opens[] = {{FL_F + 1, 0}, {'p', FL_ALT}, {'f', FL_ALT}};
+  for (const TCase& c : opens) {
+    Key(c.Key, c.State);
+    if (ModalDepth() == 1) continue;  // no help file
+    const THandle top = TopWindow();
+    ASSERT_NE(top, W.Main.Handle) << c.Key;
+    Fl::focus(static_cast<Fl_Window*>(static_cast<Fl_Widget*>(top)));  // as showing it may
+    SendToWindow(top, WM_CLOSE, 0, 0);
+    Settle();
+    EXPECT_EQ(ModalDepth(), 1) << c.Key;
+    EXPECT_EQ(Fl::focus(), edit) << c.Key;
+    KeyToMain('z', 0, "z");
+    EXPECT_EQ(edit->GetText().substr(0, 1), "z") << c.Key;
+    KeyToMain(FL_BackSpace, 0, "\b");
+  }
+}
+
+// At its smallest size every label of the main window's controls fits its cell: a check box's label
+// after its square, a button's inside its frame.
+TEST_F(VitralWindow, LabelsFitTheirCellsAtTheSmallestSize) {
+  Start("box.md", Box);
+  Fl_Window* main = WindowOf(W.Main);
+  main->resize(main->x(), main->y(), 800, 425);
+  Settle();
+  for (const WindowRecord* r : {&W.Head, &W.Tail, &W.Reverse, &W.TwoSided, &W.TurnLeft, &W.TurnRight, &W.ZoomOut,
+                                &W.ZoomIn}) {
+    auto* b = static_cast<Fl_Button*>(static_cast<Fl_Widget*>(r->Handle));
+    fl_font(b->labelfont(), b->labelsize());
+    const int text = static_cast<int>(fl_width(b->label()) - fl_width("&"));
+    const bool check = r == &W.Head || r == &W.Tail || r == &W.Reverse || r == &W.TwoSided;
+    const int room = check ? b->w() - b->labelsize() - 4 : b->w() - 2 * Fl::box_dw(b->box()) - 6;
+    EXPECT_LE(text, room) << b->label();
+  }
 }
 
 TEST_F(VitralWindow, ErrorsWindowAndEscapeSelectsTheError) {
@@ -285,6 +368,18 @@ TEST_F(VitralWindow, HelpMenuOfTopics) {
   char* body = text->buffer()->text();
   EXPECT_EQ(std::string(body).rfind("F2 - сохранить текст", 0), 0u) << body;
   free(body);
+  // At 600 pixels the five topics take two rows of the menu bar, and the text starts below them;
+  // a wide window holds them in one.
+  EXPECT_EQ(help->w(), 600);
+  EXPECT_EQ(bar->h(), 50);
+  EXPECT_EQ(text->y(), 50);
+  EXPECT_EQ(text->y() + text->h(), help->h());
+  help->resize(help->x(), help->y(), 1000, help->h());
+  Settle();
+  EXPECT_EQ(bar->h(), 25);
+  EXPECT_EQ(text->y(), 25);
+  EXPECT_EQ(text->y() + text->h(), help->h());
+  help->resize(help->x(), help->y(), 600, help->h());
   SendToWindow(vitral::HelpWindowHandle(), WM_CLOSE, 0, 0);
   Settle();
   EXPECT_EQ(ModalDepth(), 1);
