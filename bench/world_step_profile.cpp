@@ -1,7 +1,7 @@
 // The world step of the full synthetic city for a profiler that counts instructions: the city is
 // loaded and the fleet run until every tram is out, then only the measured steps are collected
 // (valgrind --tool=callgrind --collect-atstart=no, or --tool=cachegrind with the same program).
-// Usage: kandor_world_step_profile TRAMS STEPS [top|cab]
+// Usage: kandor_world_step_profile TRAMS STEPS [top|cab|none] [RUN-AHEAD STEPS, at most]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 1024;
   const int32_t steps = argc > 2 ? std::atoi(argv[2]) : 200;
   const char* mode = argc > 3 ? argv[3] : "";
+  const int32_t maxAhead = argc > 4 ? std::atoi(argv[4]) : 30000;
   ModelsStartUp();
   TTrumWorld w;
   if (!w.LoadCity({})) return 1;
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   w.PlanTrums(n);
   CreateAllTrams();
   int32_t ahead = 0;
-  while (TrumsOut < TrumCount && ahead < 30000) {
+  while (TrumsOut < TrumCount && ahead < maxAhead) {
     WorldStep();
     ++ahead;
   }

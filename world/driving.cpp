@@ -207,8 +207,7 @@ void TTrum::UpdateLamps() {
     IndicatorLeft = 0;
     IndicatorRight = 1;
   }
-  const bool blink = ((TickCounter % 12) + 12) % 12 < 6;
-  if (!blink) IndicatorLeft = IndicatorRight = 0;
+  if ((IndicatorLeft || IndicatorRight) && ((TickCounter % 12) + 12) % 12 >= 6) IndicatorLeft = IndicatorRight = 0;
   Headlights = DayLight < LampThreshold;
   BrakeLights = Controller < -0.09;
 }

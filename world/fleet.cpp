@@ -51,9 +51,15 @@ void PrefetchForMove(int32_t i) {
     platform::Prefetch(t->MarkedRails.data());
   }
   if (i + 2 < TrumCount) {
+    // A train stands on a few rails: each is fetched once, not once per axle.
     const TTrum* t = TrumsByDelay[i + 2];
-    for (int32_t k = 0; k < t->AxleCount && k < MaxAxlePoints; ++k)
-      if (const TWalkRail* w = RailOf(t->Axles[k].Rail)) platform::Prefetch(w);
+    int32_t fetched = -1;
+    for (int32_t k = 0; k < t->AxleCount && k < MaxAxlePoints; ++k) {
+      const int32_t rail = t->Axles[k].Rail;
+      if (rail == fetched) continue;
+      fetched = rail;
+      if (const TWalkRail* w = RailOf(rail)) platform::Prefetch(w);
+    }
   }
 }
 
