@@ -2,6 +2,8 @@
 // loaded and the fleet run until every tram is out, then only the measured steps are collected
 // (valgrind --tool=callgrind --collect-atstart=no, or --tool=cachegrind with the same program).
 // Usage: kandor_world_step_profile TRAMS STEPS [top|cab|none] [RUN-AHEAD STEPS, at most]
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,11 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < steps; ++i) WorldStep();
   KANDOR_COLLECT_OFF();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("trams %d out %d run-ahead %d steps %d: %.0f steps/s, %.1f ns a tram-step\n", TrumCount, TrumsOut,
-              ahead, steps, steps / seconds, seconds / steps / TrumCount * 1e9);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("trams %d out %d run-ahead %d steps %d: %.0f steps/s, %.1f ns a tram-step, peak RSS %.1f MB\n",
+              TrumCount, TrumsOut, ahead, steps, steps / seconds, seconds / steps / TrumCount * 1e9,
+              usage.ru_maxrss / 1024.0);
   PlayerTram = nullptr;
   GameRunning = ViewingTrums = false;
   return 0;
