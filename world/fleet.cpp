@@ -40,7 +40,7 @@ int32_t LeftRails[MaxTrums];
 
 // With a thousand trams a step waits on memory: each tram's record and rails were pushed out of the
 // cache by the trams moved before it. They are fetched a few trams ahead, in two stages (the second
-// reads the axle rails the first fetched), so that the waits overlap with the work.
+// reads the list of marked rails the first fetched), so that the waits overlap with the work.
 void PrefetchForMove(int32_t i) {
   if (i + 4 < TrumCount) {
     const TTrum* t = TrumsByDelay[i + 4];
@@ -51,15 +51,22 @@ void PrefetchForMove(int32_t i) {
     platform::Prefetch(t->MarkedRails.data());
   }
   if (i + 2 < TrumCount) {
-    // A train stands on a few rails: each is fetched once, not once per axle.
+    // The rails the tram marked last time are those its release and its walks read again first (the
+    // rails under it, from its rear up to its braking point), with their counters; then point 0's.
     const TTrum* t = TrumsByDelay[i + 2];
-    int32_t fetched = -1;
-    for (int32_t k = 0; k < t->AxleCount && k < MaxAxlePoints; ++k) {
-      const int32_t rail = t->Axles[k].Rail;
-      if (rail == fetched) continue;
-      fetched = rail;
+    const int16_t* counters = Occupancy.data();
+    const uint32_t size = static_cast<uint32_t>(Occupancy.size());
+    const int32_t body = t->MarksOverflow ? 0 : std::min(t->BodyMarkCount, 8);
+    for (int32_t k = 0; k < body; ++k) {
+      const int32_t rail = t->MarkedRails[k];
       if (const TWalkRail* w = RailOf(rail)) platform::Prefetch(w);
+      if (static_cast<uint32_t>(rail) < size) platform::Prefetch(counters + rail);
     }
+    if (body == 0)
+      for (const int32_t k : {t->AxleCount - 1, 1})
+        if (k >= 0 && k < MaxAxlePoints)
+          if (const TWalkRail* w = RailOf(t->Axles[k].Rail)) platform::Prefetch(w);
+    if (const TWalkRail* w = RailOf(t->Axles[0].Rail)) platform::Prefetch(w);
   }
 }
 
