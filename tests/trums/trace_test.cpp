@@ -135,6 +135,8 @@ std::string Trace(const TScenario& s) {
   EXPECT_TRUE(w.LoadCity({}));
   w.PlanTrums(s.Trams);
   platform::RandSeed = 12345;
+  // The stops' first loads follow the time of day that the last step left (midnight before any).
+  DayAngle = 0;
   CreateAllTrams();
   const std::vector<int32_t> rails = WatchedRails();
   std::ostringstream out;
