@@ -112,7 +112,7 @@ struct TCounters {
 // RailIsFreeFor for the masks 0xFFFF (freeForAll) and 0xFF (freeForBody) at once. The answer is a
 // plain conjunction, so the rail's own count, which decides most answers, is read first.
 [[gnu::always_inline]] inline uint8_t Freedom(const TCounters& counters, const TWalkRail* w, int32_t rail,
-                                              int32_t own) {
+                                              int32_t own, bool ringing) {
   if (counters.Of(rail) != 0) return 0;
   uint8_t free = freeForAll | freeForBody;
   auto test = [&](int32_t link) {
@@ -132,7 +132,7 @@ struct TCounters {
         if (!test(r->Links[j])) break;
     }
   }
-  return free && !UnderRingingPlayer(rail) ? free : 0;
+  return free && !(ringing && UnderRingingPlayer(rail)) ? free : 0;
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ bool TTrum::FollowTrack() {
   const TCounters counters;
 
   const TDrivingStyle& style = StyleOf(ScheduleState);
-  const double a = RampState() > 0 ? (3 * style.Brake - 0.392) / 625 : 3 * style.Brake / 625;
+  const double a = RampState() > 0 ? style.BrakeRateDown : style.BrakeRate;
   BrakeDistance = platform::RoundToInt((Speed * Speed / (2 * a) + 5) * Metre16);
 
   // Point A, the braking point, and point B, 100 m further (only their rails are read).
@@ -293,7 +293,7 @@ bool TTrum::FollowTrack() {
   AdvanceAlong(*this, path, pointB, run, bound);
   const int32_t railA = pointA.Point.Rail, railB = pointB.Point.Rail;
 
-  TargetSpeed = style.TopSpeed / 3.6 / 25;
+  TargetSpeed = style.TopSpeedPerTick;
 
   // FrontMark and ReserveEnd are points of the path: the walks note where they are and copy them
   // once (a point past the path's table is copied as the walk finds it).
@@ -315,14 +315,15 @@ bool TTrum::FollowTrack() {
     }
   };
   // Walk 1: to the braking point.
+  const bool ringing = PlayerTram && PlayerTram->Bell;
+  const TWalkRail* at = RailOf(probe.Point.Rail);  // the probe's rail
   for (int32_t guard = 0; guard < bound; ++guard) {
-    const TWalkRail* at = RailOf(probe.Point.Rail);
     if (probe.Point.Rail == railA && !(at && at->Advance)) break;
     if (StepAlong(*this, path, probe)) break;
     const int32_t rail = probe.Point.Rail;
-    const TWalkRail* w = RailOf(rail);
+    const TWalkRail* w = at = RailOf(rail);
     if (freeAll || freeBody) {
-      const uint8_t free = Freedom(counters, w, rail, own);
+      const uint8_t free = Freedom(counters, w, rail, own, ringing);
       if (freeAll) freeAll = free & freeForAll;
       if (freeBody) freeBody = free & freeForBody;
     }
@@ -335,18 +336,17 @@ bool TTrum::FollowTrack() {
   ReserveEnd = FrontMark;
   if (!reachedB)
     for (int32_t guard = 0; guard < bound; ++guard) {
-      const TWalkRail* at = RailOf(probe.Point.Rail);
       if (probe.Point.Rail == railB && !(at && at->Advance)) break;
       if (StepAlong(*this, path, probe)) break;
       const int32_t rail = probe.Point.Rail;
-      const TWalkRail* w = RailOf(rail);
-      if (freeBody) freeBody = Freedom(counters, w, rail, own) & freeForBody;
+      const TWalkRail* w = at = RailOf(rail);
+      if (freeBody) freeBody = Freedom(counters, w, rail, own, ringing) & freeForBody;
       if ((freeBody && !(w && w->Advance)) || rail == rail0) noteEnd(reserveIndex, ReserveEnd);
     }
   endPoint(reserveIndex, ReserveEnd);
 
   // Marking, with the speed limits up to the braking point.
-  const double keep = (1 - style.Slack) / 3.6 / 25;
+  const double keep = style.KeepPerTick;
   TAxlePoint rear = RearMark;
   BodyMarkCount = ReserveMarkCount = 0;
   MarksOverflow = false;

@@ -73,6 +73,11 @@ inline int32_t WalkBound() { return Map->RailCount + 2; }
 // Style values by ScheduleState -2 .. 2.
 struct TDrivingStyle {
   double Traction, Brake, TopSpeed, Slack, DoorSpeed;
+  // What the track following derives from them, worked out once by the same expressions.
+  double TopSpeedPerTick = TopSpeed / 3.6 / 25;       // m a tick
+  double KeepPerTick = (1 - Slack) / 3.6 / 25;        // share of a km/h limit kept, in m a tick
+  double BrakeRate = 3 * Brake / 625;                 // m a tick per tick
+  double BrakeRateDown = (3 * Brake - 0.392) / 625;   // the same on raised track not climbing
 };
 inline const TDrivingStyle& StyleOf(int8_t scheduleState) {
   static const TDrivingStyle styles[5] = {
