@@ -186,7 +186,10 @@ void SortByKeys(int32_t lo, int32_t hi) {
 
 void SortTrams(int32_t lo, int32_t hi) {
   if (lo < 0 || hi >= TrumCount || lo > hi) return;
-  for (int32_t i = lo; i <= hi; ++i) SortKeys[i] = TrumsByDelay[i]->Delay;
+  for (int32_t i = lo; i <= hi; ++i) {
+    if (i + 8 <= hi) platform::Prefetch(&TrumsByDelay[i + 8]->Delay);
+    SortKeys[i] = TrumsByDelay[i]->Delay;
+  }
   SortByKeys(lo, hi);
 }
 
@@ -224,6 +227,12 @@ void WorldStep() {
   if (TrumCount > 0) SortTrams(0, TrumCount - 1);
   BringPlayerTramForward();
   for (int32_t i = 0; i < TrumCount; ++i) {
+    if (i + 4 < TrumCount) {  // the release reads the flags at the record's front and the marked rails
+      const TTrum* ahead = TrumsByDelay[i + 4];
+      platform::Prefetch(ahead);
+      platform::Prefetch(&ahead->MarksOverflow);
+      platform::Prefetch(ahead->MarkedRails.data());
+    }
     TTrum* t = TrumsByDelay[i];
     if (t->Active && t->State < 4) t->ReleaseRails(true);  // a retired tram is never Active
   }
