@@ -1,6 +1,10 @@
 // The fleet and the world step: every tram of every route created at once, then moved tick by tick
 // in the order of their delays, with the occupancy counters, the lights and the stop loads.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -70,8 +74,52 @@ void PrefetchForMove(int32_t i) {
   }
 }
 
+// Zeroed memory in huge pages where the system gives them: the rail table and the fleet's records
+// are read all over by every step, and in 4 KB pages the walks of a thousand trams would miss the
+// address translation cache on most of their reads.
+class THugeBlock {
+ public:
+  THugeBlock() = default;
+  THugeBlock(const THugeBlock&) = delete;
+  THugeBlock& operator=(const THugeBlock&) = delete;
+  ~THugeBlock() { Release(); }
+
+  // At least `bytes`, aligned to a huge page; what the block held before is dropped.
+  char* Reserve(size_t bytes) {
+    Release();
+    if (bytes == 0) return nullptr;
+    constexpr size_t huge = size_t{2} << 20;
+    Bytes = (bytes + huge - 1) / huge * huge + huge;  // room to align the start
+    void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      Bytes = 0;
+      throw std::bad_alloc();
+    }
+    Map = static_cast<char*>(p);
+    char* start = Map + (huge - reinterpret_cast<uintptr_t>(Map) % huge) % huge;
+#ifdef MADV_HUGEPAGE
+    madvise(start, Bytes - huge, MADV_HUGEPAGE);  // only a hint: ordinary pages work the same
+#endif
+    return start;
+  }
+  void Release() {
+    if (Map) munmap(Map, Bytes);
+    Map = nullptr;
+    Bytes = 0;
+  }
+
+ private:
+  char* Map = nullptr;
+  size_t Bytes = 0;
+};
+
 // The storage of WalkRailData.
-std::vector<TWalkRail> WalkRails;
+THugeBlock WalkRails;
+
+// The fleet's records, one slot each, in the order they were made.
+THugeBlock TrumRecords;
+constexpr size_t TrumSlot = (sizeof(TTrum) + 63) / 64 * 64;
+static_assert(alignof(TTrum) <= 64);
 
 }  // namespace
 
@@ -79,9 +127,12 @@ const TWalkRail* WalkRailData = nullptr;
 uint32_t WalkRailCount = 0;
 
 void BuildWalkRails() {
-  WalkRails.assign(Map->RailCount, TWalkRail{});
-  for (int32_t i = 0; i < Map->RailCount; ++i) {
-    TWalkRail& w = WalkRails[i];
+  const int32_t count = std::max(Map->RailCount, 0);
+  WalkRailData = nullptr;
+  WalkRailCount = 0;
+  TWalkRail* rails = reinterpret_cast<TWalkRail*>(WalkRails.Reserve(static_cast<size_t>(count) * sizeof(TWalkRail)));
+  for (int32_t i = 0; i < count; ++i) {
+    TWalkRail& w = *new (rails + i) TWalkRail{};
     const TRail& rail = Map->Rails[i];
     w.Stop = rail.Flags >= 64;
     w.Advance = (rail.KindFlags & railAdvance) != 0;
@@ -111,8 +162,8 @@ void BuildWalkRails() {
       w.LinkCount = -1;
     }
   }
-  WalkRailData = WalkRails.data();
-  WalkRailCount = static_cast<uint32_t>(WalkRails.size());
+  WalkRailData = rails;
+  WalkRailCount = static_cast<uint32_t>(count);
 }
 
 void CreateAllTrams() {
@@ -137,13 +188,19 @@ void CreateAllTrams() {
   Map->UpdateStops(true, DayAngle);
   GameRunning = false;
   ViewingTrums = false;
+  int32_t planned = 0;
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s = 0; s < RouteSuffixCount; ++s)
+      if (RouteRuns(Map->Routes[d][s])) planned += std::max(Map->Routes[d][s].TrumsPlanned, 0);
+  planned = std::min(planned, MaxTrums);
+  char* slots = TrumRecords.Reserve(static_cast<size_t>(planned) * TrumSlot);
   for (int32_t d = 0; d < RouteDigitCount; ++d)
     for (int32_t s = 0; s < RouteSuffixCount; ++s) {
       TRoute& route = Map->Routes[d][s];
       if (!RouteRuns(route)) continue;
       const double headway = std::max(route.Interval, 1) * 1500.0;
       for (int32_t a = 0; a < route.TrumsPlanned && TrumCount < MaxTrums; ++a) {
-        TTrum* t = new TTrum(d, s, route.StartOffset + a * headway);
+        TTrum* t = new (slots + TrumCount * TrumSlot) TTrum(d, s, route.StartOffset + a * headway);
         TrumList[TrumCount] = TrumsByDelay[TrumCount] = t;
         t->BoardNumber = ++TrumCount;
       }
@@ -153,10 +210,11 @@ void CreateAllTrams() {
 void FreeAllTrams() {
   for (int32_t i = 0; i < TrumCount; ++i) {
     if (TrumList[i] == PlayerTram) PlayerTram = nullptr;
-    delete TrumList[i];
+    TrumList[i]->~TTrum();
     TrumList[i] = TrumsByDelay[i] = nullptr;
   }
   TrumCount = 0;
+  TrumRecords.Release();
   Occupancy.clear();
 }
 
