@@ -292,7 +292,14 @@ void WorldStep() {
       platform::Prefetch(ahead->MarkedRails.data());
     }
     TTrum* t = TrumsByDelay[i];
-    if (t->Active && t->State < 4) t->ReleaseRails(true);  // a retired tram is never Active
+    if (!t->Active || t->State >= 4) continue;  // a retired tram is never Active
+    if (!t->Bell && !t->MarksOverflow) {  // ReleaseRails(true) from the list, without the call
+      for (int32_t k = t->BodyMarkCount; k < t->BodyMarkCount + t->ReserveMarkCount; ++k)
+        AddOccupancy(t->MarkedRails[k], -16);
+      t->ReserveMarkCount = 0;
+    } else {
+      t->ReleaseRails(true);
+    }
   }
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];

@@ -281,7 +281,7 @@ bool TTrum::FollowTrack() {
   const TCounters counters;
 
   const TDrivingStyle& style = StyleOf(ScheduleState);
-  const double a = RampState() > 0 ? style.BrakeRateDown : style.BrakeRate;
+  const double a = RampStateOf(*this) > 0 ? style.BrakeRateDown : style.BrakeRate;
   BrakeDistance = platform::RoundToInt((Speed * Speed / (2 * a) + 5) * Metre16);
 
   // Point A, the braking point, and point B, 100 m further (only their rails are read).

@@ -42,7 +42,12 @@ void TTrum::Move() {
   }
   try {
     if (!PointsSound(*this)) throw std::runtime_error("axle point off the track");
-    ReleaseRails(false);
+    if (!Bell && State <= 3 && !MarksOverflow) {  // ReleaseRails(false) from the list, without the call
+      for (int32_t i = 0; i < BodyMarkCount; ++i) AddOccupancy(MarkedRails[i], -1);
+      BodyMarkCount = ReserveMarkCount = 0;
+    } else {
+      ReleaseRails(false);
+    }
     if (!OnAutopilot) Bell = CmdBell;
     else Bell = 0;  // a bell held when the autopilot took over must not keep the marks off for good
     MoveAxles();
@@ -329,7 +334,7 @@ void TTrum::Dynamics() {
     acc = a * 3 / 625;
   }
   acc += m * SpeedResistance * Speed + RollResistance - (255 - RailParam(Axles[0].Rail)) * 4e-7;
-  const int32_t ramp = RampState();
+  const int32_t ramp = RampStateOf(*this);
   if (ramp == 1 || ramp == -1) acc += ramp * 0.04 * 9.8 / 625;
   PrevSpeed = Speed;
   Speed = std::max(0.0, Speed + acc);

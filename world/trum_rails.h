@@ -67,6 +67,12 @@ inline int64_t RailLength16(int32_t rail) {
   return w ? w->Length16 : 0;
 }
 
+// TTrum::RampState, with its common answer (point 0 not on raised track) found without a call.
+[[gnu::always_inline]] inline int32_t RampStateOf(const TTrum& t) {
+  const TWalkRail* w = RailOf(t.Axles[0].Rail);
+  return w && w->Raised ? t.RampState() : 0;
+}
+
 // A bound for every walk over rails: no walk of a tram passes more rails than the map holds.
 inline int32_t WalkBound() { return Map->RailCount + 2; }
 
