@@ -113,11 +113,11 @@ class THugeBlock {
   size_t Bytes = 0;
 };
 
-// The storage of WalkRailData.
-THugeBlock WalkRails;
-
-// The fleet's records, one slot each, in the order they were made.
-THugeBlock TrumRecords;
+// The storage of WalkRailData, and the fleet's records, one slot each, in the order they were made.
+// Neither block is ever destroyed: whatever frees the fleet late in the program's exit still finds
+// the records where they were.
+THugeBlock& WalkRails = *new THugeBlock;
+THugeBlock& TrumRecords = *new THugeBlock;
 constexpr size_t TrumSlot = (sizeof(TTrum) + 63) / 64 * 64;
 static_assert(alignof(TTrum) <= 64);
 
