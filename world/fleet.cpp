@@ -130,7 +130,7 @@ void BuildWalkRails() {
   const int32_t count = std::max(Map->RailCount, 0);
   WalkRailData = nullptr;
   WalkRailCount = 0;
-  TWalkRail* rails = reinterpret_cast<TWalkRail*>(WalkRails.Reserve(static_cast<size_t>(count) * sizeof(TWalkRail)));
+  auto* rails = reinterpret_cast<TWalkRail*>(WalkRails.Reserve(static_cast<size_t>(count) * sizeof(TWalkRail)));
   for (int32_t i = 0; i < count; ++i) {
     TWalkRail& w = *new (rails + i) TWalkRail{};
     const TRail& rail = Map->Rails[i];
@@ -191,8 +191,8 @@ void CreateAllTrams() {
   int32_t planned = 0;
   for (int32_t d = 0; d < RouteDigitCount; ++d)
     for (int32_t s = 0; s < RouteSuffixCount; ++s)
-      if (RouteRuns(Map->Routes[d][s])) planned += std::max(Map->Routes[d][s].TrumsPlanned, 0);
-  planned = std::min(planned, MaxTrums);
+      if (RouteRuns(Map->Routes[d][s]))
+        planned = std::min(planned + std::clamp(Map->Routes[d][s].TrumsPlanned, 0, MaxTrums), MaxTrums);
   char* slots = TrumRecords.Reserve(static_cast<size_t>(planned) * TrumSlot);
   for (int32_t d = 0; d < RouteDigitCount; ++d)
     for (int32_t s = 0; s < RouteSuffixCount; ++s) {
