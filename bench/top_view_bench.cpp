@@ -1,6 +1,6 @@
 // One tick of the top view (the world steps of its speed, the map drawn around the view, every tram
 // drawn, the occupied rails marked, the picture converted for the screen, the panel's texts) on the
-// sample city and on the full synthetic city with 100 and 1,024 trams, at speeds 0, 6 and 10; and
+// sample city and on the full synthetic city with 100 and 1,024 trams, at speeds 0, 6, 8 and 10; and
 // its drawing part alone (speed -1, what a paused view costs every 80 ms).
 #include <benchmark/benchmark.h>
 
@@ -128,7 +128,7 @@ BENCHMARK(BM_TopViewTick)
     ->Args({citySample, 0, 0})
     ->Args({citySample, 0, 6})
     ->Args({citySample, 0, 10})
-    ->ArgsProduct({{citySynthetic}, {100, 1024}, {-1, 0, 6, 10}})
+    ->ArgsProduct({{citySynthetic}, {100, 1024}, {-1, 0, 6, 8, 10}})
     ->ArgNames({"city", "trums", "speed"})
     ->Unit(benchmark::kMillisecond);
 

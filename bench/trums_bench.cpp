@@ -1,7 +1,10 @@
 // The world step on the full synthetic city (262,144 rails) with 100, 256 and 1,024 trams: with no
 // view, with the top view showing every tram, and with the cab view (about 30 trams in view, the
-// accident rules and the collision test); and creating the fleet with its run-ahead.
+// accident rules and the collision test); and creating the fleet with its run-ahead. Besides steps a
+// second, each reports the time per tram and step and the process's peak resident size.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -40,6 +43,13 @@ int32_t StartFleet(int32_t n) {
   return steps;
 }
 
+// The process's largest resident size so far: the full map and its fleet must stay under 150 MB.
+double PeakRssMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
 void SetMode(TMode mode) {
   GameRunning = mode == modeCabView;
   ViewingTrums = mode != modeNoView;
@@ -62,6 +72,10 @@ static void BM_WorldStep(benchmark::State& state) {
     if (mode == modeTopView && (++steps & 2047) == 0) RefreshFleetGeometry();
   }
   state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // Time per tram and step: it should not grow with the fleet.
+  state.counters["s/tram-step"] = benchmark::Counter(static_cast<double>(state.iterations()) * TrumCount,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["peak_rss_MB"] = PeakRssMegabytes();
   state.counters["trums"] = TrumCount;
   state.counters["out"] = TrumsOut;
   SetMode(modeNoView);

@@ -117,7 +117,7 @@ void TTrum::Autopilot() {
     CloseDoors();
   }
 
-  const int32_t ramp = RampState();
+  const int32_t ramp = RampStateOf(*this);
   // Up a ramp at full power: a heavy train would stall for good on the gentle traction of a style.
   if (ramp == -1 && Controller < 1) SetController(1);
   if (ramp == 1) {
@@ -207,8 +207,7 @@ void TTrum::UpdateLamps() {
     IndicatorLeft = 0;
     IndicatorRight = 1;
   }
-  const bool blink = ((TickCounter % 12) + 12) % 12 < 6;
-  if (!blink) IndicatorLeft = IndicatorRight = 0;
+  if ((IndicatorLeft || IndicatorRight) && ((TickCounter % 12) + 12) % 12 >= 6) IndicatorLeft = IndicatorRight = 0;
   Headlights = DayLight < LampThreshold;
   BrakeLights = Controller < -0.09;
 }

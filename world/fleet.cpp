@@ -1,6 +1,10 @@
 // The fleet and the world step: every tram of every route created at once, then moved tick by tick
 // in the order of their delays, with the occupancy counters, the lights and the stop loads.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -40,7 +44,7 @@ int32_t LeftRails[MaxTrums];
 
 // With a thousand trams a step waits on memory: each tram's record and rails were pushed out of the
 // cache by the trams moved before it. They are fetched a few trams ahead, in two stages (the second
-// reads the axle rails the first fetched), so that the waits overlap with the work.
+// reads the list of marked rails the first fetched), so that the waits overlap with the work.
 void PrefetchForMove(int32_t i) {
   if (i + 4 < TrumCount) {
     const TTrum* t = TrumsByDelay[i + 4];
@@ -51,14 +55,71 @@ void PrefetchForMove(int32_t i) {
     platform::Prefetch(t->MarkedRails.data());
   }
   if (i + 2 < TrumCount) {
+    // The rails the tram marked last time are those its release and its walks read again first (the
+    // rails under it, from its rear up to its braking point), with their counters; then point 0's.
     const TTrum* t = TrumsByDelay[i + 2];
-    for (int32_t k = 0; k < t->AxleCount && k < MaxAxlePoints; ++k)
-      if (const TWalkRail* w = RailOf(t->Axles[k].Rail)) platform::Prefetch(w);
+    const int16_t* counters = Occupancy.data();
+    const uint32_t size = static_cast<uint32_t>(Occupancy.size());
+    const int32_t body = t->MarksOverflow ? 0 : std::min(t->BodyMarkCount, 8);
+    for (int32_t k = 0; k < body; ++k) {
+      const int32_t rail = t->MarkedRails[k];
+      if (const TWalkRail* w = RailOf(rail)) platform::Prefetch(w);
+      if (static_cast<uint32_t>(rail) < size) platform::Prefetch(counters + rail);
+    }
+    if (body == 0)
+      for (const int32_t k : {t->AxleCount - 1, 1})
+        if (k >= 0 && k < MaxAxlePoints)
+          if (const TWalkRail* w = RailOf(t->Axles[k].Rail)) platform::Prefetch(w);
+    if (const TWalkRail* w = RailOf(t->Axles[0].Rail)) platform::Prefetch(w);
   }
 }
 
-// The storage of WalkRailData.
-std::vector<TWalkRail> WalkRails;
+// Zeroed memory in huge pages where the system gives them: the rail table and the fleet's records
+// are read all over by every step, and in 4 KB pages the walks of a thousand trams would miss the
+// address translation cache on most of their reads.
+class THugeBlock {
+ public:
+  THugeBlock() = default;
+  THugeBlock(const THugeBlock&) = delete;
+  THugeBlock& operator=(const THugeBlock&) = delete;
+  ~THugeBlock() { Release(); }
+
+  // At least `bytes`, aligned to a huge page; what the block held before is dropped.
+  char* Reserve(size_t bytes) {
+    Release();
+    if (bytes == 0) return nullptr;
+    constexpr size_t huge = size_t{2} << 20;
+    Bytes = (bytes + huge - 1) / huge * huge + huge;  // room to align the start
+    void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      Bytes = 0;
+      throw std::bad_alloc();
+    }
+    Map = static_cast<char*>(p);
+    char* start = Map + (huge - reinterpret_cast<uintptr_t>(Map) % huge) % huge;
+#ifdef MADV_HUGEPAGE
+    madvise(start, Bytes - huge, MADV_HUGEPAGE);  // only a hint: ordinary pages work the same
+#endif
+    return start;
+  }
+  void Release() {
+    if (Map) munmap(Map, Bytes);
+    Map = nullptr;
+    Bytes = 0;
+  }
+
+ private:
+  char* Map = nullptr;
+  size_t Bytes = 0;
+};
+
+// The storage of WalkRailData, and the fleet's records, one slot each, in the order they were made.
+// Neither block is ever destroyed: whatever frees the fleet late in the program's exit still finds
+// the records where they were.
+THugeBlock& WalkRails = *new THugeBlock;
+THugeBlock& TrumRecords = *new THugeBlock;
+constexpr size_t TrumSlot = (sizeof(TTrum) + 63) / 64 * 64;
+static_assert(alignof(TTrum) <= 64);
 
 }  // namespace
 
@@ -66,9 +127,12 @@ const TWalkRail* WalkRailData = nullptr;
 uint32_t WalkRailCount = 0;
 
 void BuildWalkRails() {
-  WalkRails.assign(Map->RailCount, TWalkRail{});
-  for (int32_t i = 0; i < Map->RailCount; ++i) {
-    TWalkRail& w = WalkRails[i];
+  const int32_t count = std::max(Map->RailCount, 0);
+  WalkRailData = nullptr;
+  WalkRailCount = 0;
+  auto* rails = reinterpret_cast<TWalkRail*>(WalkRails.Reserve(static_cast<size_t>(count) * sizeof(TWalkRail)));
+  for (int32_t i = 0; i < count; ++i) {
+    TWalkRail& w = *new (rails + i) TWalkRail{};
     const TRail& rail = Map->Rails[i];
     w.Stop = rail.Flags >= 64;
     w.Advance = (rail.KindFlags & railAdvance) != 0;
@@ -98,8 +162,8 @@ void BuildWalkRails() {
       w.LinkCount = -1;
     }
   }
-  WalkRailData = WalkRails.data();
-  WalkRailCount = static_cast<uint32_t>(WalkRails.size());
+  WalkRailData = rails;
+  WalkRailCount = static_cast<uint32_t>(count);
 }
 
 void CreateAllTrams() {
@@ -124,13 +188,19 @@ void CreateAllTrams() {
   Map->UpdateStops(true, DayAngle);
   GameRunning = false;
   ViewingTrums = false;
+  int32_t planned = 0;
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s = 0; s < RouteSuffixCount; ++s)
+      if (RouteRuns(Map->Routes[d][s]))
+        planned = std::min(planned + std::clamp(Map->Routes[d][s].TrumsPlanned, 0, MaxTrums), MaxTrums);
+  char* slots = TrumRecords.Reserve(static_cast<size_t>(planned) * TrumSlot);
   for (int32_t d = 0; d < RouteDigitCount; ++d)
     for (int32_t s = 0; s < RouteSuffixCount; ++s) {
       TRoute& route = Map->Routes[d][s];
       if (!RouteRuns(route)) continue;
       const double headway = std::max(route.Interval, 1) * 1500.0;
       for (int32_t a = 0; a < route.TrumsPlanned && TrumCount < MaxTrums; ++a) {
-        TTrum* t = new TTrum(d, s, route.StartOffset + a * headway);
+        TTrum* t = new (slots + TrumCount * TrumSlot) TTrum(d, s, route.StartOffset + a * headway);
         TrumList[TrumCount] = TrumsByDelay[TrumCount] = t;
         t->BoardNumber = ++TrumCount;
       }
@@ -140,10 +210,11 @@ void CreateAllTrams() {
 void FreeAllTrams() {
   for (int32_t i = 0; i < TrumCount; ++i) {
     if (TrumList[i] == PlayerTram) PlayerTram = nullptr;
-    delete TrumList[i];
+    TrumList[i]->~TTrum();
     TrumList[i] = TrumsByDelay[i] = nullptr;
   }
   TrumCount = 0;
+  TrumRecords.Release();
   Occupancy.clear();
 }
 
@@ -173,7 +244,10 @@ void SortByKeys(int32_t lo, int32_t hi) {
 
 void SortTrams(int32_t lo, int32_t hi) {
   if (lo < 0 || hi >= TrumCount || lo > hi) return;
-  for (int32_t i = lo; i <= hi; ++i) SortKeys[i] = TrumsByDelay[i]->Delay;
+  for (int32_t i = lo; i <= hi; ++i) {
+    if (i + 8 <= hi) platform::Prefetch(&TrumsByDelay[i + 8]->Delay);
+    SortKeys[i] = TrumsByDelay[i]->Delay;
+  }
   SortByKeys(lo, hi);
 }
 
@@ -211,8 +285,21 @@ void WorldStep() {
   if (TrumCount > 0) SortTrams(0, TrumCount - 1);
   BringPlayerTramForward();
   for (int32_t i = 0; i < TrumCount; ++i) {
+    if (i + 4 < TrumCount) {  // the release reads the flags at the record's front and the marked rails
+      const TTrum* ahead = TrumsByDelay[i + 4];
+      platform::Prefetch(ahead);
+      platform::Prefetch(&ahead->MarksOverflow);
+      platform::Prefetch(ahead->MarkedRails.data());
+    }
     TTrum* t = TrumsByDelay[i];
-    if (t->Active && t->State < 4) t->ReleaseRails(true);  // a retired tram is never Active
+    if (!t->Active || t->State >= 4) continue;  // a retired tram is never Active
+    if (!t->Bell && !t->MarksOverflow) {  // ReleaseRails(true) from the list, without the call
+      for (int32_t k = t->BodyMarkCount; k < t->BodyMarkCount + t->ReserveMarkCount; ++k)
+        AddOccupancy(t->MarkedRails[k], -16);
+      t->ReserveMarkCount = 0;
+    } else {
+      t->ReleaseRails(true);
+    }
   }
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];

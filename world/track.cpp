@@ -102,19 +102,37 @@ inline bool UnderRingingPlayer(int32_t rail) {
 
 constexpr uint8_t freeForAll = 1, freeForBody = 2;
 
+// The counters as one walk reads them: the table does not move while a tram marks.
+struct TCounters {
+  const int16_t* Data = Occupancy.data();
+  uint32_t Size = static_cast<uint32_t>(Occupancy.size());
+  int32_t Of(int32_t rail) const { return static_cast<uint32_t>(rail) < Size ? Data[rail] : 0; }
+};
+
 // RailIsFreeFor for the masks 0xFFFF (freeForAll) and 0xFF (freeForBody) at once. The answer is a
 // plain conjunction, so the rail's own count, which decides most answers, is read first.
-[[gnu::always_inline]] inline uint8_t Freedom(int32_t rail, int32_t own) {
-  if (OccupancyOf(rail) != 0) return 0;
+[[gnu::always_inline]] inline uint8_t Freedom(const TCounters& counters, const TWalkRail* w, int32_t rail,
+                                              int32_t own, bool ringing) {
+  if (counters.Of(rail) != 0) return 0;
   uint8_t free = freeForAll | freeForBody;
-  AllLinks(rail, [&](int32_t link) {
+  auto test = [&](int32_t link) {
     if (link == own) return true;
-    const int32_t occupancy = OccupancyOf(link);
+    const int32_t occupancy = counters.Of(link);
     if (occupancy & 0xFFFF) free &= ~freeForAll;
     if (occupancy & 0xFF) free &= ~freeForBody;
     return free != 0;
-  });
-  return free && !UnderRingingPlayer(rail) ? free : 0;
+  };
+  if (w && w->Has) {
+    if (w->LinkCount >= 0) {
+      for (int32_t j = 0; j < w->LinkCount; ++j)
+        if (!test(w->Links[j])) break;
+    } else {
+      const TRailInfo* r = InfoOf(rail);
+      for (int32_t j = 0; j < MaxLinks && r->Links[j] >= 0; ++j)
+        if (!test(r->Links[j])) break;
+    }
+  }
+  return free && !(ringing && UnderRingingPlayer(rail)) ? free : 0;
 }
 
 }  // namespace
@@ -237,8 +255,8 @@ struct TPathProbe {
 // AdvanceOverRails (no marking) for a probe on the path whose run is `run`: the probe ends on the
 // rail where the run fits, and `run` is the run on that rail.
 [[gnu::always_inline]] inline void AdvanceAlong(const TTrum& t, TPathAhead& path, TPathProbe& probe,
-                                                int64_t& run) {
-  for (int32_t guard = 0; guard < WalkBound(); ++guard) {
+                                                int64_t& run, int32_t bound) {
+  for (int32_t guard = 0; guard < bound; ++guard) {
     const TWalkRail* r = WalkOf(probe.Point.Rail);
     if (!r || run <= r->Length16) break;
     run -= r->Length16;
@@ -255,77 +273,97 @@ struct TPathProbe {
 bool TTrum::FollowTrack() {
   if (Bell) return false;
   RearMark = Axles[AxleCount - 1];
-  FrontMark = Axles[0];
   TPathAhead path;
   path.Add(Axles[0]);
   TPathProbe probe{Axles[0], 0};
   bool freeAll = true, freeBody = true;
+  const int32_t bound = WalkBound();
+  const TCounters counters;
 
   const TDrivingStyle& style = StyleOf(ScheduleState);
-  const double a = RampState() > 0 ? (3 * style.Brake - 0.392) / 625 : 3 * style.Brake / 625;
+  const double a = RampStateOf(*this) > 0 ? style.BrakeRateDown : style.BrakeRate;
   BrakeDistance = platform::RoundToInt((Speed * Speed / (2 * a) + 5) * Metre16);
 
   // Point A, the braking point, and point B, 100 m further (only their rails are read).
   TPathProbe pointA = probe;
   int64_t run = Axles[0].Run + BrakeDistance;
-  AdvanceAlong(*this, path, pointA, run);
+  AdvanceAlong(*this, path, pointA, run, bound);
   TPathProbe pointB = pointA;
   run += 100 * Metre16;
-  AdvanceAlong(*this, path, pointB, run);
+  AdvanceAlong(*this, path, pointB, run, bound);
   const int32_t railA = pointA.Point.Rail, railB = pointB.Point.Rail;
 
-  TargetSpeed = style.TopSpeed / 3.6 / 25;
+  TargetSpeed = style.TopSpeedPerTick;
 
-  const int32_t own = ReserveEnd.Rail;
+  // FrontMark and ReserveEnd are points of the path: the walks note where they are and copy them
+  // once (a point past the path's table is copied as the walk finds it).
+  const int32_t own = ReserveEnd.Rail, rail0 = Axles[0].Rail;
   bool reachedB = probe.Point.Rail == railB;
   int32_t frontIndex = 0;
+  auto noteEnd = [&](int32_t& index, TAxlePoint& point) {
+    index = probe.Index;
+    if (probe.Index >= path.Count) point = probe.Point;
+  };
+  auto endPoint = [&](int32_t index, TAxlePoint& point) {
+    if (index < path.Count) {
+      const TPathAhead::TStep& s = path.Steps[index];
+      point = Axles[0];
+      point.Run = s.Run;
+      point.Rail = s.Rail;
+      point.PrevRail = s.PrevRail;
+      point.ChoiceCounter = s.ChoiceCounter;
+    }
+  };
   // Walk 1: to the braking point.
-  for (int32_t guard = 0; !(probe.Point.Rail == railA && !AdvanceFlag(probe.Point.Rail)) && guard < WalkBound();
-       ++guard) {
+  const bool ringing = PlayerTram && PlayerTram->Bell;
+  const TWalkRail* at = RailOf(probe.Point.Rail);  // the probe's rail
+  for (int32_t guard = 0; guard < bound; ++guard) {
+    if (probe.Point.Rail == railA && !(at && at->Advance)) break;
     if (StepAlong(*this, path, probe)) break;
     const int32_t rail = probe.Point.Rail;
+    const TWalkRail* w = at = RailOf(rail);
     if (freeAll || freeBody) {
-      const uint8_t free = Freedom(rail, own);
+      const uint8_t free = Freedom(counters, w, rail, own, ringing);
       if (freeAll) freeAll = free & freeForAll;
       if (freeBody) freeBody = free & freeForBody;
     }
-    if ((freeBody && !AdvanceFlag(rail)) || rail == Axles[0].Rail) {
-      FrontMark = probe.Point;
-      frontIndex = probe.Index;
-    }
+    if ((freeBody && !(w && w->Advance)) || rail == rail0) noteEnd(frontIndex, FrontMark);
     if (rail == railB) reachedB = true;
   }
+  endPoint(frontIndex, FrontMark);
   // Walk 2: the reservation, up to 100 m further.
+  int32_t reserveIndex = frontIndex;
   ReserveEnd = FrontMark;
   if (!reachedB)
-    for (int32_t guard = 0; !(probe.Point.Rail == railB && !AdvanceFlag(probe.Point.Rail)) && guard < WalkBound();
-         ++guard) {
+    for (int32_t guard = 0; guard < bound; ++guard) {
+      if (probe.Point.Rail == railB && !(at && at->Advance)) break;
       if (StepAlong(*this, path, probe)) break;
       const int32_t rail = probe.Point.Rail;
-      if (freeBody) freeBody = Freedom(rail, own) & freeForBody;
-      if ((freeBody && !AdvanceFlag(rail)) || rail == Axles[0].Rail) ReserveEnd = probe.Point;
+      const TWalkRail* w = at = RailOf(rail);
+      if (freeBody) freeBody = Freedom(counters, w, rail, own, ringing) & freeForBody;
+      if ((freeBody && !(w && w->Advance)) || rail == rail0) noteEnd(reserveIndex, ReserveEnd);
     }
+  endPoint(reserveIndex, ReserveEnd);
 
   // Marking, with the speed limits up to the braking point.
-  const double keep = (1 - style.Slack) / 3.6 / 25;
+  const double keep = style.KeepPerTick;
   TAxlePoint rear = RearMark;
   BodyMarkCount = ReserveMarkCount = 0;
   MarksOverflow = false;
   NoteMark(rear.Rail, 1);
   if (const TWalkRail* r = WalkOf(rear.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
+  const int32_t rail1 = Axles[1].Rail, frontRail = FrontMark.Rail;
   bool reachedA = rear.Rail == railA;
-  bool reachedFront = rear.Rail == Axles[1].Rail;
-  auto approachRule = [&](int32_t rail) {
-    if (const TWalkRail* r = WalkOf(rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
-  };
-  for (int32_t guard = 0; rear.Rail != FrontMark.Rail && guard < WalkBound(); ++guard) {
+  bool reachedFront = rear.Rail == rail1;
+  for (int32_t guard = 0; rear.Rail != frontRail && guard < bound; ++guard) {
     if (!reachedA) {
-      approachRule(rear.Rail);
-      if (reachedFront && IsStopRail(rear.Rail) && rear.Rail != Axles[1].Rail && !StopServed) TargetSpeed = 0;
+      const TWalkRail* r = RailOf(rear.Rail);
+      if (r && r->Has) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
+      if (reachedFront && r && r->Stop && rear.Rail != rail1 && !StopServed) TargetSpeed = 0;
     }
-    if (StepOverRail(rear, false)) break;
+    if (StepPoint(*this, rear, false)) break;
     NoteMark(rear.Rail, 1);
-    if (rear.Rail == Axles[1].Rail) reachedFront = true;
+    if (rear.Rail == rail1) reachedFront = true;
     if (!reachedA)
       if (const TWalkRail* r = WalkOf(rear.Rail)) {
         // A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h):
@@ -337,7 +375,8 @@ bool TTrum::FollowTrack() {
   }
   // Reservation: from FrontMark, which lies on the path, to ReserveEnd's rail.
   TPathProbe mark{FrontMark, frontIndex};
-  for (int32_t guard = 0; mark.Point.Rail != ReserveEnd.Rail && guard < WalkBound(); ++guard) {
+  const int32_t reserveRail = ReserveEnd.Rail;
+  for (int32_t guard = 0; mark.Point.Rail != reserveRail && guard < bound; ++guard) {
     if (StepAlong(*this, path, mark)) break;
     NoteMark(mark.Point.Rail, 16);
   }

@@ -42,7 +42,12 @@ void TTrum::Move() {
   }
   try {
     if (!PointsSound(*this)) throw std::runtime_error("axle point off the track");
-    ReleaseRails(false);
+    if (!Bell && State <= 3 && !MarksOverflow) {  // ReleaseRails(false) from the list, without the call
+      for (int32_t i = 0; i < BodyMarkCount; ++i) AddOccupancy(MarkedRails[i], -1);
+      BodyMarkCount = ReserveMarkCount = 0;
+    } else {
+      ReleaseRails(false);
+    }
     if (!OnAutopilot) Bell = CmdBell;
     else Bell = 0;  // a bell held when the autopilot took over must not keep the marks off for good
     MoveAxles();
@@ -92,28 +97,42 @@ void TTrum::MoveAxles() {
   TripDistance += Speed;
   BoardMark = 0;
   const int32_t last = AxleCount - 1;
-  for (int32_t i = State == 4 ? 1 : 0; i <= last; ++i) {
+  if (State != 4) {
+    PrevAxles[0] = Axles[0];
+    Axles[0].Run += step;
+    AdvanceOverRails(Axles[0], false);
+  }
+  {
+    PrevAxles[1] = Axles[1];
+    TAxlePoint& p = Axles[1];
+    p.Run += step;
+    if (PassRailEnd(p)) {
+      if (wasStop && !StopServed) SetState(3);
+      StopServed = Type().Cargo;
+      ForgetExchange();
+    }
+    const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
+    if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
+  }
+  // The axles behind: most stay within their rail, and most stand on the rail of the axle before.
+  int32_t knownRail = -1;
+  int64_t knownLength = 0;
+  for (int32_t i = 2; i <= last; ++i) {
     PrevAxles[i] = Axles[i];
     TAxlePoint& p = Axles[i];
     p.Run += step;
-    if (i == 0) {
-      AdvanceOverRails(p, false);
-    } else if (i == 1) {
-      if (PassRailEnd(p)) {
-        if (wasStop && !StopServed) SetState(3);
-        StopServed = Type().Cargo;
-        ForgetExchange();
-      }
-      const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
-      if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
-    } else {
-      // The clock goes back a round trip once a cycle: when the last point comes onto the first way
-      // point with the route's choices all used (a cycle may pass that rail more than once).
-      const int32_t before = p.Rail;
-      if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0] &&
-          p.ChoiceCounter == 0)
-        TickCounter -= Route->RoundTrip;
-    }
+    if (p.Rail == knownRail && p.Run <= knownLength) continue;
+    const TWalkRail* w = WalkOf(p.Rail);
+    if (!w) continue;
+    knownRail = p.Rail;
+    knownLength = w->Length16;
+    if (p.Run <= knownLength) continue;
+    // The clock goes back a round trip once a cycle: when the last point comes onto the first way
+    // point with the route's choices all used (a cycle may pass that rail more than once).
+    const int32_t before = p.Rail;
+    if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0] &&
+        p.ChoiceCounter == 0)
+      TickCounter -= Route->RoundTrip;
   }
 
   if (const TWalkRail* r = WalkOf(Axles[1].Rail); r && IsSwitch(*r) && PrevAxles[1].Run <= r->ContactPoint &&
@@ -315,7 +334,7 @@ void TTrum::Dynamics() {
     acc = a * 3 / 625;
   }
   acc += m * SpeedResistance * Speed + RollResistance - (255 - RailParam(Axles[0].Rail)) * 4e-7;
-  const int32_t ramp = RampState();
+  const int32_t ramp = RampStateOf(*this);
   if (ramp == 1 || ramp == -1) acc += ramp * 0.04 * 9.8 / 625;
   PrevSpeed = Speed;
   Speed = std::max(0.0, Speed + acc);

@@ -67,12 +67,23 @@ inline int64_t RailLength16(int32_t rail) {
   return w ? w->Length16 : 0;
 }
 
+// TTrum::RampState, with its common answer (point 0 not on raised track) found without a call.
+[[gnu::always_inline]] inline int32_t RampStateOf(const TTrum& t) {
+  const TWalkRail* w = RailOf(t.Axles[0].Rail);
+  return w && w->Raised ? t.RampState() : 0;
+}
+
 // A bound for every walk over rails: no walk of a tram passes more rails than the map holds.
 inline int32_t WalkBound() { return Map->RailCount + 2; }
 
 // Style values by ScheduleState -2 .. 2.
 struct TDrivingStyle {
   double Traction, Brake, TopSpeed, Slack, DoorSpeed;
+  // What the track following derives from them, worked out once by the same expressions.
+  double TopSpeedPerTick = TopSpeed / 3.6 / 25;       // m a tick
+  double KeepPerTick = (1 - Slack) / 3.6 / 25;        // share of a km/h limit kept, in m a tick
+  double BrakeRate = 3 * Brake / 625;                 // m a tick per tick
+  double BrakeRateDown = (3 * Brake - 0.392) / 625;   // the same on raised track not climbing
 };
 inline const TDrivingStyle& StyleOf(int8_t scheduleState) {
   static const TDrivingStyle styles[5] = {
