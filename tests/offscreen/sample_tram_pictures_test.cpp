@@ -101,17 +101,7 @@ class TSampleTram : public scene_tests::TSampleCityScene {
     return n;
   }
 
-  void Save(const std::string& name) const {
-    const char* folder = std::getenv("KANDOR_SCENE_PICTURES");
-    if (!folder) return;
-    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    f << "P6\n" << Width << " " << Height << "\n255\n";
-    for (int y = Height - 1; y >= 0; --y)
-      for (int x = 0; x < Width; ++x) {
-        const uint32_t p = Screen.Pixel(x, y);
-        f.put(static_cast<char>(Red(p))).put(static_cast<char>(Green(p))).put(static_cast<char>(Blue(p)));
-      }
-  }
+  void Save(const std::string& name) const { Screen.SavePicture(name); }
 
   TOffscreenGl Screen{Width, Height};
   platform::TOpenGlCalls Gl;

@@ -100,18 +100,7 @@ class TScenePictures : public TSampleCityScene {
   uint32_t AtPoint(double x, double y, double x0, double y0, double x1, double y1) const {
     return At((x - x0) / (x1 - x0), (y - y0) / (y1 - y0));
   }
-  // Writes the picture as a PPM file when KANDOR_SCENE_PICTURES names a folder, to look at.
-  void Save(const std::string& name) const {
-    const char* folder = std::getenv("KANDOR_SCENE_PICTURES");
-    if (!folder) return;
-    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    f << "P6\n" << Width << " " << Height << "\n255\n";
-    for (int y = Height - 1; y >= 0; --y)
-      for (int x = 0; x < Width; ++x) {
-        const uint32_t p = Screen.Pixel(x, y);
-        f.put(static_cast<char>(Red(p))).put(static_cast<char>(Green(p))).put(static_cast<char>(Blue(p)));
-      }
-  }
+  void Save(const std::string& name) const { Screen.SavePicture(name); }
 
   TOffscreenGl Screen{Width, Height};
   platform::TOpenGlCalls Gl;

@@ -1,6 +1,7 @@
 // An off-screen OpenGL context in memory (Mesa), for tests that look at real pixels.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -12,6 +13,9 @@ class TOffscreenGl {
   bool Ok() const { return Context != nullptr; }
   // RGBA of the pixel at (x, y), y counted from the bottom as OpenGL counts it.
   uint32_t Pixel(int x, int y) const;
+  // Writes the picture as NAME.ppm into the folder KANDOR_SCENE_PICTURES names, to look at;
+  // nothing when it names none.
+  void SavePicture(const std::string& name) const;
   int Width, Height;
 
  private:
