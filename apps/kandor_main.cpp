@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
   LoadConfig();
 
   Fl::get_system_colors();
+  // The windows that close on Escape close when it is let go: a held Escape must not go on to the
+  // start window, whose Escape ends the program.
+  platform::HeldKeysRepeatPressOnly();
   SelectRoute = new TSelectRoute;
   CreateRouteMapForm();
   CreateTrumViewForm();

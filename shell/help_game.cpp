@@ -1,5 +1,7 @@
 #include "shell/help_game.h"
 
+#include <FL/Fl.H>
+
 #include "models/folders.h"
 #include "platform/files.h"
 #include "platform/gui/message_box.h"
@@ -28,6 +30,16 @@ THelpGame::THelpGame() : Fl_Double_Window(378, 354) {
     platform::MessageBox(platform::FromUtf8("Не удаётся открыть файл " + platform::LinuxPath(HelpFilePath())),
                          platform::FromUtf8("Помощь"),
                          platform::TBoxButtons::Ok, platform::TBoxIcon::Error);
+}
+
+int THelpGame::handle(int event) {
+  // Escape closes this window when the key is let go: closed on the press, the window would leave
+  // the repeats of a held Escape to the start window below, whose Escape ends the program.
+  if (Fl::event_key() == FL_Escape && (event == FL_SHORTCUT || event == FL_KEYUP)) {
+    if (event == FL_KEYUP) hide();
+    return 1;
+  }
+  return Fl_Double_Window::handle(event);
 }
 
 void THelpGame::ShowHelp() { platform::ShowModal(*this); }

@@ -12,6 +12,7 @@ class THelpGame : public Fl_Double_Window {
   // window stays empty.
   THelpGame();
   void ShowHelp();  // modally
+  int handle(int event) override;
   TTextMemo* Memo;
   bool TextLoaded = false;
 };

@@ -115,6 +115,11 @@ std::string EventKeyPlace() {
   return code < PlaceNames.size() ? PlaceNames[code] : std::string();
 }
 
+void HeldKeysRepeatPressOnly() {
+  fl_open_display();
+  if (fl_display) XkbSetDetectableAutoRepeat(fl_display, True, nullptr);
+}
+
 namespace {
 double MeasureScreen() {
   fl_open_display();

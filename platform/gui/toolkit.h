@@ -54,6 +54,12 @@ class TTimer {
 std::string EventKeyPlace();
 void InstallKeyPlaces();
 
+// A held key repeats only its press; its one key-up comes when it is let go. (By default the X
+// server sends a key-up before each repeated press, and the toolkit does not always see that it was
+// not let go.) A window that closes on a key's release then closes once, when the user lets go, and
+// the key's repeats never reach the window below it.
+void HeldKeysRepeatPressOnly();
+
 // Measures the screen's physical shape on the X display for the core (platform/screen.h).
 void InstallScreenMeasurer();
 

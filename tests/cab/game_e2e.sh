@@ -8,6 +8,7 @@
 set -u
 kandor=$1 data=$2
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/x_lib.sh"
 folder=$(mktemp -d /tmp/kandor-game.XXXXXX)
 pid=
 cleanup() {
@@ -33,12 +34,12 @@ printf 'Полный экран\t0\r\nРазмер по горизонтали �
 
 KANDOR_PROGRAM_FOLDER=$folder "$kandor" "$map" >"$folder/out.txt" 2>&1 &
 pid=$!
-start=$(xdotool search --sync --pid "$pid" | head -1)
+start=$(wait_pid_window "$pid")
 [ -n "$start" ] || fail "no start window"
 sleep 1
 start_name=$(xdotool getwindowname "$start" 2>/dev/null)
 
-visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+visible() { search_pid "$pid"; }
 # Waits up to $2 seconds for a visible window of the program other than those listed in $1.
 wait_new_window() {
   local known=$1 limit=$2 w
@@ -61,7 +62,7 @@ sleep 3
 visible | grep -qx "$start" && fail "the start window stays visible during the game"
 
 # Frames with the head-up display: the state frame is green or yellow, the picture not black.
-xwd -id "$cab" -silent -out "$folder/cab.xwd" || fail "no picture of the cab view"
+x_shot "$cab" "$folder/cab.xwd" || fail "no picture of the cab view"
 pixels="python3 $here/../e2e/xwd_pixels.py $folder/cab.xwd"
 read -r width height < <($pixels size)
 # The state frame at the bottom right: green on time, yellow off schedule.

@@ -13,12 +13,13 @@ finish() {
 }
 trap finish EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../e2e/x_lib.sh"
 
 : >"$work/in.txt"
 "$demo" "$work/in.txt" "$work/out.txt" &
 pids+=($!)
 demo_pid=$!
-win=$(timeout 20 xdotool search --sync --pid "$demo_pid" | head -1)
+win=$(wait_pid_window "$demo_pid" 20)
 [ -n "$win" ] || fail "no window"
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool mousemove --window "$win" 200 100 click 1
@@ -65,7 +66,7 @@ cmp -s "$work/out.txt" "$work/expect2.txt" || fail "pasted text differs ($(stat 
 # Select all: the visible text is painted on the selection colour.
 xdotool key --window "$win" ctrl+a
 sleep 0.5
-xwd -id "$win" -silent -out "$work/shot.xwd" || fail "no screenshot"
+x_shot "$win" "$work/shot.xwd" || fail "no screenshot"
 python3 - "$work/shot.xwd" <<'PY' || fail "no selection colour on screen"
 import struct, sys
 data = open(sys.argv[1], "rb").read()

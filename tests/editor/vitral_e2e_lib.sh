@@ -2,21 +2,8 @@
 # closing a window as a window manager's close box does, and pixels of a window.
 # The sourcing script sets vitral, data, work, shots and pids=() and defines fail.
 
-# `xdotool search` walks every window of the server and dies on the first one that goes while it
-# looks (BadWindow): a program closing down, a box hiding. Searches are therefore repeated until
-# one ends cleanly; "no such window" is only believed from a search that did.
-search_pid() {  # PID -> the visible windows of the process, one a line
-  local out
-  for _ in $(seq 20); do
-    out=$(xdotool search --onlyvisible --pid "$1" 2>"$work/search.err")
-    if ! grep -q "X Error" "$work/search.err"; then
-      [ -n "$out" ] && echo "$out"
-      return 0
-    fi
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/x_lib.sh"
+
 # Top-level windows shown with a title (the OpenGL subwindows have none).
 titled() {
   local w
@@ -94,14 +81,7 @@ PY
 # The colour of a window's pixel (x, y) from a screenshot: "r g b"; the fourth argument names the
 # screenshot kept in the screenshot folder, when one was given.
 pixel() {
-  # xwd also looks at the windows around the one it takes, and dies like a search (above) when one
-  # of them goes meanwhile.
-  local ok=
-  for _ in $(seq 20); do
-    xwd -id "$1" -silent -out "$work/shot.xwd" 2>/dev/null && ok=1 && break
-    sleep 0.05
-  done
-  [ -n "$ok" ] || return 1
+  x_shot "$1" "$work/shot.xwd" || return 1
   [ -n "$shots" ] && cp "$work/shot.xwd" "$shots/$4.xwd"
   python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/xwd_pixels.py" "$work/shot.xwd" pixel "$2" "$3"
 }

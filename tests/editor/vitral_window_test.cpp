@@ -393,6 +393,10 @@ TEST_F(VitralWindow, DrawingFaultShownAfterTheFrame) {
   unsetenv("KANDOR_PROGRAM_FOLDER");
   Key(FL_F + 9);
   Key('a', FL_ALT);  // and once more turned
+  // The preview draws when the X server has exposed it, which a loaded machine may delay past a
+  // few checks of the event queue: wait for the fault, then a while longer for any other box.
+  for (int i = 0; i < 200 && boxes.empty(); ++i) Fl::wait(0.05);
+  for (int i = 0; i < 10; ++i) Fl::wait(0.05);
   Settle();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Превышение допустимой глубины вызова модели!", 0), 0u) << boxes[0];
