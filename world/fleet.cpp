@@ -294,8 +294,7 @@ void WorldStep() {
     TTrum* t = TrumsByDelay[i];
     if (!t->Active || t->State >= 4) continue;  // a retired tram is never Active
     if (!t->Bell && !t->MarksOverflow) {  // ReleaseRails(true) from the list, without the call
-      for (int32_t k = t->BodyMarkCount; k < t->BodyMarkCount + t->ReserveMarkCount; ++k)
-        AddOccupancy(t->MarkedRails[k], -16);
+      AddOccupancyAll(t->MarkedRails.data() + t->BodyMarkCount, t->ReserveMarkCount, -16);
       t->ReserveMarkCount = 0;
     } else {
       t->ReleaseRails(true);

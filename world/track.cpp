@@ -168,14 +168,14 @@ void TTrum::ReleaseRails(bool ahead) {
   if (ahead) {
     if (MarksOverflow) WalkTo(*this, FrontMark, ReserveEnd.Rail, [](int32_t rail) { AddOccupancy(rail, -16); });
     else
-      for (int32_t i = BodyMarkCount; i < BodyMarkCount + ReserveMarkCount; ++i) AddOccupancy(MarkedRails[i], -16);
+      AddOccupancyAll(MarkedRails.data() + BodyMarkCount, ReserveMarkCount, -16);
     ReserveMarkCount = 0;
   } else {
     if (MarksOverflow) {
       AddOccupancy(RearMark.Rail, -1);
       WalkTo(*this, RearMark, FrontMark.Rail, [](int32_t rail) { AddOccupancy(rail, -1); });
     } else {
-      for (int32_t i = 0; i < BodyMarkCount; ++i) AddOccupancy(MarkedRails[i], -1);
+      AddOccupancyAll(MarkedRails.data(), BodyMarkCount, -1);
     }
     BodyMarkCount = ReserveMarkCount = 0;
   }
@@ -270,6 +270,26 @@ struct TPathProbe {
 
 }  // namespace
 
+namespace {
+
+// NoteMark for the marking walks of FollowTrack: the counters' table and the list's counts are held
+// here while a walk marks, and the counts go back to the tram once at the end.
+struct TMarker {
+  int16_t* Data = Occupancy.data();
+  uint32_t Size = static_cast<uint32_t>(Occupancy.size());
+  int32_t* List;
+  int32_t Count = 0;  // rails kept in List: the body's, then the reservation's
+  bool Overflow = false;
+  explicit TMarker(int32_t* list) : List(list) {}
+  [[gnu::always_inline]] void Add(int32_t rail, int32_t amount) {
+    if (static_cast<uint32_t>(rail) < Size) Data[rail] = static_cast<int16_t>(Data[rail] + amount);
+    if (Count < MaxMarkedRails) List[Count++] = rail;
+    else Overflow = true;
+  }
+};
+
+}  // namespace
+
 bool TTrum::FollowTrack() {
   if (Bell) return false;
   RearMark = Axles[AxleCount - 1];
@@ -348,38 +368,43 @@ bool TTrum::FollowTrack() {
   // Marking, with the speed limits up to the braking point.
   const double keep = style.KeepPerTick;
   TAxlePoint rear = RearMark;
-  BodyMarkCount = ReserveMarkCount = 0;
-  MarksOverflow = false;
-  NoteMark(rear.Rail, 1);
-  if (const TWalkRail* r = WalkOf(rear.Rail)) TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
+  TMarker marker(MarkedRails.data());
+  double target = TargetSpeed;  // kept in a register while the walk marks
+  marker.Add(rear.Rail, 1);
+  if (const TWalkRail* r = WalkOf(rear.Rail)) target = std::min(target, keep * r->Limit);
   const int32_t rail1 = Axles[1].Rail, frontRail = FrontMark.Rail;
   bool reachedA = rear.Rail == railA;
   bool reachedFront = rear.Rail == rail1;
   for (int32_t guard = 0; rear.Rail != frontRail && guard < bound; ++guard) {
     if (!reachedA) {
       const TWalkRail* r = RailOf(rear.Rail);
-      if (r && r->Has) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
-      if (reachedFront && r && r->Stop && rear.Rail != rail1 && !StopServed) TargetSpeed = 0;
+      if (r && r->Has) target = std::min(target, keep * r->Approach);
+      if (reachedFront && r && r->Stop && rear.Rail != rail1 && !StopServed) target = 0;
     }
     if (StepPoint(*this, rear, false)) break;
-    NoteMark(rear.Rail, 1);
+    marker.Add(rear.Rail, 1);
     if (rear.Rail == rail1) reachedFront = true;
     if (!reachedA)
       if (const TWalkRail* r = WalkOf(rear.Rail)) {
         // A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h):
         // the driver meets it as soon as the braking point is on the rail, not when the rear is.
-        TargetSpeed = std::min(TargetSpeed, keep * r->Limit);
-        if (rear.Rail != railA) TargetSpeed = std::min(TargetSpeed, keep * r->Approach);
+        target = std::min(target, keep * r->Limit);
+        if (rear.Rail != railA) target = std::min(target, keep * r->Approach);
       }
     if (rear.Rail == railA) reachedA = true;
   }
+  TargetSpeed = target;
+  const int32_t bodyCount = marker.Count;
   // Reservation: from FrontMark, which lies on the path, to ReserveEnd's rail.
   TPathProbe mark{FrontMark, frontIndex};
   const int32_t reserveRail = ReserveEnd.Rail;
   for (int32_t guard = 0; mark.Point.Rail != reserveRail && guard < bound; ++guard) {
     if (StepAlong(*this, path, mark)) break;
-    NoteMark(mark.Point.Rail, 16);
+    marker.Add(mark.Point.Rail, 16);
   }
+  BodyMarkCount = bodyCount;
+  ReserveMarkCount = marker.Count - bodyCount;
+  MarksOverflow = marker.Overflow;
 
   if (!freeAll) TargetSpeed = 0;
   return freeAll;

@@ -43,7 +43,7 @@ void TTrum::Move() {
   try {
     if (!PointsSound(*this)) throw std::runtime_error("axle point off the track");
     if (!Bell && State <= 3 && !MarksOverflow) {  // ReleaseRails(false) from the list, without the call
-      for (int32_t i = 0; i < BodyMarkCount; ++i) AddOccupancy(MarkedRails[i], -1);
+      AddOccupancyAll(MarkedRails.data(), BodyMarkCount, -1);
       BodyMarkCount = ReserveMarkCount = 0;
     } else {
       ReleaseRails(false);

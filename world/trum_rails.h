@@ -14,8 +14,16 @@ inline int32_t OccupancyOf(int32_t rail) {
   return rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()) ? Occupancy[rail] : 0;
 }
 inline void AddOccupancy(int32_t rail, int32_t delta) {
-  if (rail >= 0 && rail < static_cast<int32_t>(Occupancy.size()))
-    Occupancy[rail] = static_cast<int16_t>(Occupancy[rail] + delta);
+  if (static_cast<uint32_t>(rail) < Occupancy.size()) Occupancy[rail] = static_cast<int16_t>(Occupancy[rail] + delta);
+}
+// AddOccupancy for each rail of a list of marks; the table is read once for the whole list (the
+// stores into the counters would otherwise make every call fetch the table's bounds again).
+inline void AddOccupancyAll(const int32_t* rails, int32_t count, int32_t delta) {
+  int16_t* data = Occupancy.data();
+  const uint32_t size = static_cast<uint32_t>(Occupancy.size());
+  for (int32_t i = 0; i < count; ++i)
+    if (const uint32_t rail = static_cast<uint32_t>(rails[i]); rail < size)
+      data[rail] = static_cast<int16_t>(data[rail] + delta);
 }
 // What the step reads of a rail every tick, packed into one cache line per rail so that the walks
 // and checks of a thousand trams stay in the cache: the static part of the connection record and
