@@ -77,12 +77,7 @@ void TRouteMap::show() {
 }
 
 int TRouteMap::handle(int event) {
-  // Escape closes this window when the key is let go: closed on the press, the window leaves the
-  // same key to the start window below, whose Escape ends the program.
-  if (Fl::event_key() == FL_Escape && (event == FL_SHORTCUT || event == FL_KEYUP)) {
-    if (event == FL_KEYUP) hide();
-    return 1;
-  }
+  if (platform::CloseOnEscapeRelease(*this, event)) return 1;
   return Fl_Double_Window::handle(event);
 }
 

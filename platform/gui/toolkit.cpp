@@ -120,6 +120,12 @@ void HeldKeysRepeatPressOnly() {
   if (fl_display) XkbSetDetectableAutoRepeat(fl_display, True, nullptr);
 }
 
+bool CloseOnEscapeRelease(Fl_Window& window, int event) {
+  if (Fl::event_key() != FL_Escape || (event != FL_SHORTCUT && event != FL_KEYUP)) return false;
+  if (event == FL_KEYUP) window.hide();
+  return true;
+}
+
 namespace {
 double MeasureScreen() {
   fl_open_display();

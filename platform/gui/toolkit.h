@@ -60,6 +60,11 @@ void InstallKeyPlaces();
 // the key's repeats never reach the window below it.
 void HeldKeysRepeatPressOnly();
 
+// For a window over the start window: Escape closes it when the key is let go. Closed on the
+// press, the window would leave the key's release and repeats to the start window below, whose
+// Escape ends the program. True when the event was Escape's and is used up.
+bool CloseOnEscapeRelease(Fl_Window& window, int event);
+
 // Measures the screen's physical shape on the X display for the core (platform/screen.h).
 void InstallScreenMeasurer();
 
