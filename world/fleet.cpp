@@ -53,6 +53,9 @@ void PrefetchForMove(int32_t i) {
     platform::PrefetchBytes(t->PrevAxles.data(), 8 * sizeof(TAxlePoint));
     platform::Prefetch(t->CarSway.data());
     platform::Prefetch(t->MarkedRails.data());
+    // The chain from the rear up to the reservation's end (about twice the entries behind point 0).
+    const int32_t chain = std::min(t->ChainCount, 2 * t->ChainFront + 8);
+    platform::PrefetchBytes(t->Chain.data(), static_cast<size_t>(std::max(chain, 0)) * sizeof(TTrum::TChainStep));
   }
   if (i + 2 < TrumCount) {
     // The rails the tram marked last time are those its release and its walks read again first (the
@@ -125,6 +128,7 @@ static_assert(alignof(TTrum) <= 64);
 
 const TWalkRail* WalkRailData = nullptr;
 uint32_t WalkRailCount = 0;
+uint32_t WalkRailGeneration = 0;
 
 void BuildWalkRails() {
   const int32_t count = std::max(Map->RailCount, 0);
@@ -164,6 +168,7 @@ void BuildWalkRails() {
   }
   WalkRailData = rails;
   WalkRailCount = static_cast<uint32_t>(count);
+  ++WalkRailGeneration;
 }
 
 void CreateAllTrams() {

@@ -292,6 +292,7 @@ struct TMarker {
 
 bool TTrum::FollowTrack() {
   if (Bell) return false;
+  if (bool free; RailChains && FollowTrackChained(free)) return free;
   RearMark = Axles[AxleCount - 1];
   TPathAhead path;
   path.Add(Axles[0]);
@@ -408,6 +409,258 @@ bool TTrum::FollowTrack() {
 
   if (!freeAll) TargetSpeed = 0;
   return freeAll;
+}
+
+bool RailChains = true;
+
+namespace {
+
+void FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p, int64_t offset) {
+  c.Offset = offset;
+  c.Rail = p.Rail;
+  c.PrevRail = p.PrevRail;
+  c.Length16 = w.Length16;
+  c.ChoiceCounter = p.ChoiceCounter;
+  c.Flags = static_cast<uint8_t>((w.Has ? TTrum::chainHas : 0) | (w.Advance ? TTrum::chainAdvance : 0) |
+                                 (w.Stop ? TTrum::chainStop : 0));
+}
+
+// Freedom for a rail of the chain (every rail of a chain has a connection record).
+[[gnu::always_inline]] inline uint8_t ChainFreedom(const TCounters& counters, const TTrum::TChainStep& c, int32_t own,
+                                                   bool ringing) {
+  if (counters.Of(c.Rail) != 0) return 0;
+  const TWalkRail& w = WalkRailData[c.Rail];
+  if (w.LinkCount < 0) return Freedom(counters, &w, c.Rail, own, ringing);
+  uint8_t free = freeForAll | freeForBody;
+  for (int32_t j = 0; j < w.LinkCount; ++j) {
+    const int32_t link = w.Links[j];
+    if (link == own) continue;
+    const int32_t occupancy = counters.Of(link);
+    if (occupancy & 0xFFFF) free &= ~freeForAll;
+    if (occupancy & 0xFF) free &= ~freeForBody;
+    if (!free) return 0;
+  }
+  return !(ringing && UnderRingingPlayer(c.Rail)) ? free : 0;
+}
+
+}  // namespace
+
+// The chain: Chain[0] is the rear point's rail, each next entry what StepOverRail (no third branch)
+// gives from the one before; it stops where stepping is blocked, where a step would not move the
+// point at all, or at its capacity.
+bool TTrum::ExtendChain() {
+  if (ChainEnd != TChainEnd::Open || ChainCount >= ChainCapacity) return false;
+  const TChainStep& last = Chain[ChainCount - 1];
+  TAxlePoint p;
+  p.Rail = last.Rail;
+  p.PrevRail = last.PrevRail;
+  p.ChoiceCounter = last.ChoiceCounter;
+  p.Run = 0;
+  // StepOverRail moves the point unless it is blocked, or the choice at the counter names no way (then
+  // it neither moves nor reports a block, and a walk would stand on the rail).
+  const TWalkRail* r = WalkOf(p.Rail);
+  if (!r) {
+    ChainEnd = TChainEnd::Stuck;
+    return false;
+  }
+  if (!(r->Next0 == r->Next1 && r->ThirdWay < 0)) {
+    const uint8_t choice = ChoiceAt(p.ChoiceCounter);
+    if (choice > 2) {
+      ChainEnd = TChainEnd::Stuck;
+      return false;
+    }
+  }
+  if (StepPoint(*this, p, false)) {
+    ChainEnd = TChainEnd::Blocked;
+    return false;
+  }
+  const int64_t offset = last.Offset + p.Run;
+  FillChainStep(Chain[ChainCount++], *RailOf(p.Rail), p, offset);  // stepping only leads onto a rail with a record
+  return true;
+}
+
+bool TTrum::BuildChain() {
+  const TAxlePoint& rear = Axles[AxleCount - 1];
+  const TAxlePoint& front = Axles[0];
+  ChainCount = 0;
+  ChainEnd = TChainEnd::Open;
+  ChainGeneration = WalkRailGeneration;
+  if (rear.Rail == ChainFailRear && rear.ChoiceCounter == ChainFailRearCounter && front.Rail == ChainFailFront &&
+      front.ChoiceCounter == ChainFailFrontCounter)
+    return false;
+  auto fail = [&] {
+    ChainCount = 0;
+    ChainFailRear = rear.Rail;
+    ChainFailRearCounter = rear.ChoiceCounter;
+    ChainFailFront = front.Rail;
+    ChainFailFrontCounter = front.ChoiceCounter;
+    return false;
+  };
+  const TWalkRail* w = WalkOf(rear.Rail);
+  if (!w || !Route) return fail();
+  FillChainStep(Chain[ChainCount++], *w, rear, 0);
+  // Point 0 is found on the way from the rear (most often a few rails on).
+  for (int32_t k = 0;; ++k) {
+    if (Chain[k].Rail == front.Rail && Chain[k].ChoiceCounter == front.ChoiceCounter) {
+      ChainFront = k;
+      return true;
+    }
+    if (k + 1 >= ChainCount && !ExtendChain()) return fail();
+  }
+}
+
+// Brings the chain to this step's rear and point 0: entries behind the rear go, and a chain that no
+// longer holds both is built again.
+bool TTrum::SyncChain() {
+  if (ChainGeneration != WalkRailGeneration || ChainCount == 0) return BuildChain();
+  const TAxlePoint& rear = Axles[AxleCount - 1];
+  const TAxlePoint& front = Axles[0];
+  int32_t s = 0;
+  while (s <= ChainFront && !(Chain[s].Rail == rear.Rail && Chain[s].ChoiceCounter == rear.ChoiceCounter)) ++s;
+  if (s > ChainFront) return BuildChain();
+  int32_t j = ChainFront;
+  while (j < ChainCount && !(Chain[j].Rail == front.Rail && Chain[j].ChoiceCounter == front.ChoiceCounter)) ++j;
+  if (j >= ChainCount) return BuildChain();
+  if (s > 0) {
+    std::copy(Chain.begin() + s, Chain.begin() + ChainCount, Chain.begin());
+    ChainCount -= s;
+    j -= s;
+  }
+  ChainFront = j;
+  return true;
+}
+
+// FollowTrack from the chain: the same walks, marks and limits, read from the entries. False when the
+// chain cannot answer (no chain from the rear to point 0, or a walk would go past its end); nothing
+// is changed then but the chain, and the stepping walks run instead.
+bool TTrum::FollowTrackChained(bool& freeResult) {
+  if (!SyncChain()) return false;
+  const int32_t bound = WalkBound();
+  const int32_t j0 = ChainFront;
+  // Entry k + 1 exists, or the step over entry k is blocked (false, with `blocked`), or the chain
+  // cannot tell (false).
+  bool cannot = false;
+  auto next = [&](int32_t k) {
+    if (k + 1 < ChainCount) return true;
+    if (ExtendChain()) return true;
+    if (ChainEnd != TChainEnd::Blocked) cannot = true;
+    return false;
+  };
+
+  const TDrivingStyle& style = StyleOf(ScheduleState);
+  const double a = RampStateOf(*this) > 0 ? style.BrakeRateDown : style.BrakeRate;
+  const int32_t brake = platform::RoundToInt((Speed * Speed / (2 * a) + 5) * Metre16);
+
+  // Points A and B: AdvanceOverRails along the chain from point 0.
+  auto advance = [&](int32_t& k, int64_t& run) {
+    for (int32_t guard = 0; guard < bound; ++guard) {
+      const TChainStep& c = Chain[k];
+      if (run <= c.Length16) break;
+      run -= c.Length16;
+      if (!next(k)) break;
+      ++k;
+      run += Chain[k].Offset - Chain[k - 1].Offset;
+      if (Chain[k].Rail == Chain[k - 1].Rail) break;
+    }
+  };
+  int32_t kA = j0;
+  int64_t run = Axles[0].Run + brake;
+  advance(kA, run);
+  if (cannot) return false;
+  int32_t kB = kA;
+  run += 100 * Metre16;
+  advance(kB, run);
+  if (cannot) return false;
+  const int32_t railA = Chain[kA].Rail, railB = Chain[kB].Rail;
+
+  const int32_t own = ReserveEnd.Rail, rail0 = Axles[0].Rail;
+  const TCounters counters;
+  const bool ringing = PlayerTram && PlayerTram->Bell;
+  bool freeAll = true, freeBody = true;
+  bool reachedB = rail0 == railB;
+  int32_t k = j0, kFront = j0;
+  // Walk 1: to the braking point.
+  for (int32_t guard = 0; guard < bound; ++guard) {
+    if (Chain[k].Rail == railA && !(Chain[k].Flags & chainAdvance)) break;
+    if (!next(k)) break;
+    const int32_t rail = Chain[++k].Rail;
+    if (freeAll || freeBody) {
+      const uint8_t free = ChainFreedom(counters, Chain[k], own, ringing);
+      if (freeAll) freeAll = free & freeForAll;
+      if (freeBody) freeBody = free & freeForBody;
+    }
+    if ((freeBody && !(Chain[k].Flags & chainAdvance)) || rail == rail0) kFront = k;
+    if (rail == railB) reachedB = true;
+  }
+  if (cannot) return false;
+  // Walk 2: the reservation, up to 100 m further.
+  int32_t kReserve = kFront;
+  if (!reachedB)
+    for (int32_t guard = 0; guard < bound; ++guard) {
+      if (Chain[k].Rail == railB && !(Chain[k].Flags & chainAdvance)) break;
+      if (!next(k)) break;
+      const int32_t rail = Chain[++k].Rail;
+      if (freeBody) freeBody = ChainFreedom(counters, Chain[k], own, ringing) & freeForBody;
+      if ((freeBody && !(Chain[k].Flags & chainAdvance)) || rail == rail0) kReserve = k;
+    }
+  if (cannot) return false;
+
+  // From here on the walks stay within entries already read: the rear's walk ends at the first entry
+  // on FrontMark's rail, the reservation at the first after it on ReserveEnd's.
+  RearMark = Axles[AxleCount - 1];
+  BrakeDistance = brake;
+  auto pointAt = [&](int32_t index, TAxlePoint& point) {
+    point = Axles[0];
+    if (index == j0) return;
+    const TChainStep& c = Chain[index];
+    point.Run = Axles[0].Run + (c.Offset - Chain[j0].Offset);
+    point.Rail = c.Rail;
+    point.PrevRail = c.PrevRail;
+    point.ChoiceCounter = c.ChoiceCounter;
+  };
+  pointAt(kFront, FrontMark);
+  pointAt(kReserve, ReserveEnd);
+
+  // Marking, with the speed limits up to the braking point.
+  const double keep = style.KeepPerTick;
+  TMarker marker(MarkedRails.data());
+  double target = style.TopSpeedPerTick;
+  marker.Add(Chain[0].Rail, 1);
+  target = std::min(target, keep * WalkRailData[Chain[0].Rail].Limit);  // the rear's rail has a record
+  const int32_t rail1 = Axles[1].Rail, frontRail = Chain[kFront].Rail;
+  bool reachedA = Chain[0].Rail == railA;
+  bool reachedFront = Chain[0].Rail == rail1;
+  k = 0;
+  for (int32_t guard = 0; Chain[k].Rail != frontRail && guard < bound; ++guard) {
+    if (!reachedA) {
+      const TChainStep& c = Chain[k];
+      if (c.Flags & chainHas) target = std::min(target, keep * WalkRailData[c.Rail].Approach);
+      if (reachedFront && (c.Flags & chainStop) && c.Rail != rail1 && !StopServed) target = 0;
+    }
+    if (k + 1 >= ChainCount) break;  // only where stepping is blocked: FrontMark's entry lies ahead otherwise
+    const TChainStep& c = Chain[++k];
+    marker.Add(c.Rail, 1);
+    if (c.Rail == rail1) reachedFront = true;
+    if (!reachedA && (c.Flags & chainHas)) {
+      const TWalkRail& w = WalkRailData[c.Rail];
+      target = std::min(target, keep * w.Limit);
+      if (c.Rail != railA) target = std::min(target, keep * w.Approach);
+    }
+    if (c.Rail == railA) reachedA = true;
+  }
+  TargetSpeed = target;
+  const int32_t bodyCount = marker.Count;
+  const int32_t reserveRail = Chain[kReserve].Rail;
+  k = kFront;
+  for (int32_t guard = 0; Chain[k].Rail != reserveRail && guard < bound && k + 1 < ChainCount; ++guard)
+    marker.Add(Chain[++k].Rail, 16);
+  BodyMarkCount = bodyCount;
+  ReserveMarkCount = marker.Count - bodyCount;
+  MarksOverflow = marker.Overflow;
+
+  if (!freeAll) TargetSpeed = 0;
+  freeResult = freeAll;
+  return true;
 }
 
 bool TTrum::FollowTrackDerailed() {

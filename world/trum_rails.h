@@ -43,6 +43,7 @@ struct alignas(64) TWalkRail {
 static_assert(sizeof(TWalkRail) == 64);
 extern const TWalkRail* WalkRailData;  // the table BuildWalkRails made, one record a rail
 extern uint32_t WalkRailCount;
+extern uint32_t WalkRailGeneration;  // counts the tables built: what was copied from an older one is stale
 // Builds the table again when it no longer matches the map's rail count; the fleet calls it before
 // each step and each tram's creation.
 inline void EnsureWalkRails() {

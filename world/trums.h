@@ -177,6 +177,29 @@ class TTrum {
   // here instead of walking again.
   std::array<int32_t, MaxMarkedRails> MarkedRails{};
 
+  // The rails from the rear point on, as stepping over them by the route's choices finds them, kept
+  // from step to step: the rear and point 0 cross a rail end only once in dozens of steps, and what
+  // comes after a rail depends only on the rail and the choice counter, so the track following
+  // reads its walks from here instead of stepping over every rail again each step.
+  struct TChainStep {
+    int64_t Offset;  // the entry runs added from the chain's first rail up to this one
+    int32_t Rail, PrevRail;
+    int32_t Length16;
+    uint16_t ChoiceCounter;
+    uint8_t Flags;  // chainHas | chainAdvance | chainStop
+  };
+  static constexpr int32_t ChainCapacity = 64;
+  static constexpr uint8_t chainHas = 1, chainAdvance = 2, chainStop = 4;
+  enum class TChainEnd : uint8_t { Open, Blocked, Stuck };  // what stepping over the last entry gives
+  int32_t ChainCount = 0;  // entries; the first is the rear's rail
+  int32_t ChainFront = 0;  // the entry of point 0
+  TChainEnd ChainEnd = TChainEnd::Open;
+  uint32_t ChainGeneration = 0;  // the walk table the entries were read from
+  // A rear and point 0 from which no chain leads (walked the old way until one of them moves on).
+  int32_t ChainFailRear = -1, ChainFailFront = -1;
+  uint16_t ChainFailRearCounter = 0, ChainFailFrontCounter = 0;
+  std::array<TChainStep, ChainCapacity> Chain{};
+
   // Read when the tram is created, viewed or drawn.
   TModel* PanelModel = nullptr;
   TModel* BogieModels[3] = {};
@@ -209,6 +232,10 @@ class TTrum {
   void Create(int32_t routeDigit, int32_t routeSuffix, double startTime);
   void StopStep(const TAxlePoint& point, int32_t d);
   void NoteMark(int32_t rail, int32_t amount);  // adds the mark and keeps it for the release
+  bool SyncChain();
+  bool BuildChain();
+  bool ExtendChain();
+  bool FollowTrackChained(bool& free);
   void Braking();
   void FinishStop();
   void ForgetExchange();
@@ -240,6 +267,9 @@ extern bool GameRunning;
 extern bool ViewingTrums;
 extern double DayLight;
 extern int32_t TickCount;
+// The track following reads its walks from the trams' chains of rails; false walks by stepping over
+// every rail each step (the two give the same results; tests compare them).
+extern bool RailChains;
 
 void CreateAllTrams();
 void FreeAllTrams();
@@ -249,7 +279,8 @@ void BringPlayerTramForward();
 void MarkOccupiedRails();
 void RouteStatistics(std::string& text);
 // Copies what the step reads every tick of the rails and their connection records; CreateAllTrams
-// does it, and whoever changes rails or records while trams run must do it again.
+// does it, and whoever changes rails, records or routes' choices while trams run must do it again
+// (the trams' chains of rails ahead are read from it).
 void BuildWalkRails();
 // A view about to draw: brings the frames of every visible tram up to its axles.
 void RefreshFleetGeometry();
