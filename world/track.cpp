@@ -431,16 +431,15 @@ void FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p
   if (counters.Of(c.Rail) != 0) return 0;
   const TWalkRail& w = WalkRailData[c.Rail];
   if (w.LinkCount < 0) return Freedom(counters, &w, c.Rail, own, ringing);
-  uint8_t free = freeForAll | freeForBody;
+  // A link's counter takes both kinds of freedom when it is not zero, the body's when its low byte is
+  // not: what the links hold together answers both, without a branch for each link.
+  int32_t links = 0;
   for (int32_t j = 0; j < w.LinkCount; ++j) {
     const int32_t link = w.Links[j];
-    if (link == own) continue;
-    const int32_t occupancy = counters.Of(link);
-    if (occupancy & 0xFFFF) free &= ~freeForAll;
-    if (occupancy & 0xFF) free &= ~freeForBody;
-    if (!free) return 0;
+    links |= link == own ? 0 : counters.Of(link);
   }
-  return !(ringing && UnderRingingPlayer(c.Rail)) ? free : 0;
+  const uint8_t free = static_cast<uint8_t>(((links & 0xFFFF) ? 0 : freeForAll) | ((links & 0xFF) ? 0 : freeForBody));
+  return free && !(ringing && UnderRingingPlayer(c.Rail)) ? free : 0;
 }
 
 }  // namespace
