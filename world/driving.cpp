@@ -167,8 +167,10 @@ void TTrum::Reverse() {
 
   const int64_t mirror = platform::RoundToInt64(r->Fillet * Metre16) + r->Length16;
   std::array<TAxlePoint, MaxAxlePoints> old = Axles;
+  const std::array<TVec3, MaxAxlePoints> oldPlaces = AxlePlaces;
   for (int32_t i = 1; i <= AxleCount - 2; ++i) {
     Axles[i] = old[AxleCount - 1 - i];
+    AxlePlaces[i] = oldPlaces[AxleCount - 1 - i];
     Axles[i].Rail = Axles[i].PrevRail = r->ThirdWay;
     Axles[i].Run = mirror - old[AxleCount - 1 - i].Run;
   }
@@ -177,9 +179,12 @@ void TTrum::Reverse() {
   for (int32_t i = 1; i <= AxleCount - 2; ++i) Axles[i].ChoiceCounter = counter;
 
   Axles[0] = Axles[1];
+  AxlePlaces[0] = AxlePlaces[1];
   Axles[0].Run += 1;
   AdvanceOverRails(Axles[0], true);
   Axles[AxleCount - 1] = Axles[AxleCount - 2];
+  AxlePlaces[AxleCount - 1] = AxlePlaces[AxleCount - 2];
+  PlacesMoved = true;
   Axles[AxleCount - 1].Run -= 10 * Metre16;
 
   Reversed = !Reversed;

@@ -92,6 +92,10 @@ void TTrum::MoveAxles() {
     }
   }
   if (GameRunning && Visible) CheckDerail();
+  if (PlacesMoved) {  // PrevAxlePlaces follows PrevAxles (the accident rules read points 1 to last - 1)
+    std::copy(AxlePlaces.begin() + 1, AxlePlaces.begin() + AxleCount - 1, PrevAxlePlaces.begin() + 1);
+    PlacesMoved = false;
+  }
 
   const int64_t step = platform::RoundToInt64(Speed * Metre16);
   TripDistance += Speed;
@@ -224,7 +228,8 @@ void TTrum::CheckDerail() {
       } else if (r->OtherCrosses[j] && RailInMap(a) &&
                  (Map->Rails[a].Kind() == kindTrack || Map->Rails[a].Kind() == kindRaisedTrack)) {
         const TRail& ra2 = Map->Rails[a];
-        if (SegmentsCross(pa.X, pa.Y, ax.X, ax.Y, ra2.X1, ra2.Y1, ra2.X2, ra2.Y2)) {
+        const TVec3 &from = PrevAxlePlaces[i], &to = AxlePlaces[i];
+        if (SegmentsCross(from.X, from.Y, to.X, to.Y, ra2.X1, ra2.Y1, ra2.X2, ra2.Y2)) {
           ax.Silent = 1;
           Jolt(500 - RailParam(a), c, cPrev);
           if (Viewed && Speed > 1.0 / 3) found = 4;

@@ -341,7 +341,7 @@ void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
 
 // ---------------------------------------------------------------- placing
 
-void TTrum::PlacePoint(TAxlePoint& point) const {
+void TTrum::PlacePoint(const TAxlePoint& point, TVec3& place) const {
   if (!RailInMap(point.Rail)) return;
   const TRail& r = Map->Rails[point.Rail];
   const TRailInfo* own = InfoOf(point.Rail);
@@ -353,24 +353,24 @@ void TTrum::PlacePoint(TAxlePoint& point) const {
   const double l = L > 0 ? (r.Y2 - r.Y1) / L : 0;
   const double k = prev && point.PrevRail != point.Rail ? RailsCurveParam(*Map, point.Rail, point.PrevRail) : 0;
   if (e >= f || k == 0 || f <= 0) {
-    point.X = r.X1 + e * h;
-    point.Y = r.Y1 + e * l;
+    place.X = r.X1 + e * h;
+    place.Y = r.Y1 + e * l;
   } else {
     const double phi = k * (e - f) / (2 * f);
     const double s = 2 * f * std::sin(phi) / k;
-    point.X = r.X1 + f * h + (h * std::cos(phi) + l * std::sin(phi)) * s;
-    point.Y = r.Y1 + f * l + (l * std::cos(phi) - h * std::sin(phi)) * s;
+    place.X = r.X1 + f * h + (h * std::cos(phi) + l * std::sin(phi)) * s;
+    place.Y = r.Y1 + f * l + (l * std::cos(phi) - h * std::sin(phi)) * s;
   }
-  point.Z = 0;
+  place.Z = 0;
   if (r.Kind() == kindRaisedTrack) {
-    point.Z = 6;
+    place.Z = 6;
     if (r.Flags & 1) {
-      if (e < 10) point.Z = 0;
-      else if (e < 160) point.Z = 0.04 * (e - 10);
+      if (e < 10) place.Z = 0;
+      else if (e < 160) place.Z = 0.04 * (e - 10);
     }
     if (r.Flags & 2) {
-      if (e > L - 10) point.Z = 0;
-      else if (e > L - 160) point.Z = 0.04 * (L - 10 - e);
+      if (e > L - 10) place.Z = 0;
+      else if (e > L - 160) place.Z = 0.04 * (L - 10 - e);
     }
   }
 }
@@ -401,8 +401,6 @@ TVec3 FramePoint(const TFrame& f, double d) {
 }
 
 namespace {
-
-TVec3 PointOf(const TAxlePoint& p) { return {p.X, p.Y, p.Z}; }
 
 void PlaceBody(TTrum& t, const TVec3& a, const TVec3& b, const TModel& m, double x, int32_t car) {
   TFrame& frame = t.BodyFrames[car];
@@ -452,7 +450,8 @@ void PlaceBodyMiddle(TTrum& t, const TFrame& prevBody, const TFrame& nextBody, c
 void TTrum::UpdateGeometry() {
   GeometryStale = false;
   if (!Model[0] || AxleCount < 4) return;
-  for (int32_t i = 1; i <= AxleCount - 2; ++i) PlacePoint(Axles[i]);
+  for (int32_t i = 1; i <= AxleCount - 2; ++i) PlacePoint(Axles[i], AxlePlaces[i]);
+  PlacesMoved = true;
   const int32_t bogies = std::min((AxleCount - 2) / 2, MaxBogies);
   for (int32_t i = 0; i < bogies; ++i) {
     int32_t a = 2 * i + 1, b = 2 * i + 2;
@@ -460,9 +459,9 @@ void TTrum::UpdateGeometry() {
       a = AxleCount - 1 - a;
       b = AxleCount - 1 - b;
     }
-    MakeFrame(PointOf(Axles[a]), PointOf(Axles[b]), BogieFrames[i], 0.5);
-    BogieFrames[i].P1 = PointOf(Axles[a]);
-    BogieFrames[i].P2 = PointOf(Axles[b]);
+    MakeFrame(AxlePlaces[a], AxlePlaces[b], BogieFrames[i], 0.5);
+    BogieFrames[i].P1 = AxlePlaces[a];
+    BogieFrames[i].P2 = AxlePlaces[b];
   }
   const TModel& type = *Model[0];
   const int32_t perUnit = type.CarsPerUnit;

@@ -20,8 +20,13 @@ constexpr int32_t MaxDerailedMarks = 128;  // rails a derailed train may hold at
 constexpr int32_t MaxMarkedRails = 256;    // rails of the body and reservation marks kept for release
 constexpr int32_t Metre16 = 65536;         // one metre in run units (16.16)
 
+struct TVec3 {
+  double X = 0, Y = 0, Z = 0;
+};
+
+// A point on the rails. Its place on the map is kept apart (TTrum::AxlePlaces): the step reads and
+// copies every tram's points every tick, the places only views and the accident rules read.
 struct TAxlePoint {
-  double X = 0, Y = 0, Z = 0;  // map position in metres, height above the ground
   int64_t Run = 0;             // 16.16 metres from the rail's start; 64 bits: a long rail overflows 32
   int32_t Rail = 0;
   int32_t PrevRail = 0;
@@ -29,9 +34,6 @@ struct TAxlePoint {
   uint8_t Silent = 0;          // ran over a crossing in this step (no click sound)
 };
 
-struct TVec3 {
-  double X = 0, Y = 0, Z = 0;
-};
 
 struct TFrame {
   TVec3 Origin, P1, P2;
@@ -53,7 +55,9 @@ class TTrum {
   std::string TypeName() const;
 
   // Placing.
-  void PlacePoint(TAxlePoint& point) const;
+  // The map position (metres, height above the ground) of a point; a point off the map leaves place
+  // as it was.
+  void PlacePoint(const TAxlePoint& point, TVec3& place) const;
   void UpdateGeometry();
 
   // Track following.
@@ -222,6 +226,10 @@ class TTrum {
   // colour (PackedColour), the per-car flags, and a copy of the values above (SyncDrawState).
   TDrawState Draw;
   std::array<double, MaxCars + 1> FrameSwayX{}, FrameSwayY{};
+  // Where the axle points are on the map, placed when the frames are; PrevAxlePlaces is what they
+  // were when the step last moved the axles (copied only after the places changed).
+  std::array<TVec3, MaxAxlePoints> AxlePlaces{}, PrevAxlePlaces{};
+  bool PlacesMoved = false;
   std::array<TFrame, MaxBogies> BogieFrames{}, FrameBogieFrames{};
   std::array<TFrame, MaxCars + 1> BodyFrames{}, FrameBodyFrames{};
   double ParkPose[3][6] = {}, FrameParkPose[3][6] = {};

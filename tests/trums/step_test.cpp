@@ -54,8 +54,9 @@ TEST(Placing, RaisedTrackRampsAndStraightJoins) {
   for (const Case& k : {Case{5, 0}, Case{10, 0}, Case{60, 2}, Case{159, 5.96}, Case{200, 6}, Case{length - 60, 2},
                         Case{length - 5, 0}}) {
     p.Run = static_cast<int64_t>(k.e * 65536);
-    probe.PlacePoint(p);
-    EXPECT_NEAR(p.Z, k.z, 1e-3) << k.e;
+    TVec3 place;
+    probe.PlacePoint(p, place);
+    EXPECT_NEAR(place.Z, k.z, 1e-3) << k.e;
   }
   const TMiniCity c = MakeMiniCity();
   TTrumWorld w2;
@@ -66,9 +67,10 @@ TEST(Placing, RaisedTrackRampsAndStraightJoins) {
   q.PrevRail = c.A[0];
   q.Rail = c.A[1];
   q.Run = 0;
-  probe.PlacePoint(q);
-  EXPECT_NEAR(q.X, w2.M().Rails[c.A[1]].X1, 1e-9);
-  EXPECT_NEAR(q.Y, w2.M().Rails[c.A[1]].Y1, 1e-9);
+  TVec3 place;
+  probe.PlacePoint(q, place);
+  EXPECT_NEAR(place.X, w2.M().Rails[c.A[1]].X1, 1e-9);
+  EXPECT_NEAR(place.Y, w2.M().Rails[c.A[1]].Y1, 1e-9);
   // Coincident frame points give a level frame, not NaN.
   TFrame f;
   MakeFrame({1, 2, 3}, {1, 2, 3}, f, 0.5);

@@ -43,14 +43,14 @@ class THash {
   uint64_t H = 0x6A09E667F3BCC909ull;
 };
 
-void AddPoint(THash& h, const TAxlePoint& p, bool position) {
+void AddPoint(THash& h, const TAxlePoint& p, const TVec3* place = nullptr) {
   h.Add(p.Run);
   h.Add(p.Rail, p.PrevRail);
   h.Add(static_cast<int>(p.ChoiceCounter), static_cast<int>(p.Silent));
-  if (position) {
-    h.Add(p.X);
-    h.Add(p.Y);
-    h.Add(p.Z);
+  if (place) {
+    h.Add(place->X);
+    h.Add(place->Y);
+    h.Add(place->Z);
   }
 }
 
@@ -73,12 +73,12 @@ uint64_t TramHash(const TTrum& t) {
     h.Add(d);
   h.Add(t.AxleCount, t.CarCount);
   for (int32_t i = 0; i < t.AxleCount; ++i) {
-    AddPoint(h, t.Axles[i], t.Visible);
-    AddPoint(h, t.PrevAxles[i], false);
+    AddPoint(h, t.Axles[i], t.Visible ? &t.AxlePlaces[i] : nullptr);
+    AddPoint(h, t.PrevAxles[i]);
   }
-  AddPoint(h, t.RearMark, false);
-  AddPoint(h, t.FrontMark, false);
-  AddPoint(h, t.ReserveEnd, false);
+  AddPoint(h, t.RearMark);
+  AddPoint(h, t.FrontMark);
+  AddPoint(h, t.ReserveEnd);
   for (int32_t c = 0; c < t.CarCount && c <= MaxCars; ++c) {
     h.Add(t.CarSway[c].X);
     h.Add(t.CarSway[c].XRate);

@@ -163,8 +163,8 @@ TEST_F(TopViewWindow, AClickOnATramSelectsItAndARightClickOnAStopShowsItsPasseng
   TrumView->TimerTimer();
   TTrum* other = PlayerTram == TrumList[0] ? TrumList[1] : TrumList[0];
   PlayerTram = nullptr;
-  const int px = platform::RoundToInt(other->Axles[1].X) - Map->ViewX;
-  const int py = platform::RoundToInt(other->Axles[1].Y) - Map->ViewY;
+  const int px = platform::RoundToInt(other->AxlePlaces[1].X) - Map->ViewX;
+  const int py = platform::RoundToInt(other->AxlePlaces[1].Y) - Map->ViewY;
   ASSERT_TRUE(px >= 0 && px < 600 && py >= 0 && py < 600) << px << "," << py;
   Fl::e_x = TrumView->PB->x() + px;
   Fl::e_y = TrumView->PB->y() + py;
