@@ -59,14 +59,18 @@ void PrefetchForMove(int32_t i) {
   }
   if (i + 2 < TrumCount) {
     // The rails the tram marked last time are those its release and its walks read again first (the
-    // rails under it, from its rear up to its braking point), with their counters; then point 0's.
+    // rails under it, from its rear up to the reservation's end), with their counters and limits;
+    // then point 0's.
     const TTrum* t = TrumsByDelay[i + 2];
     const int16_t* counters = Occupancy.data();
     const uint32_t size = static_cast<uint32_t>(Occupancy.size());
-    const int32_t body = t->MarksOverflow ? 0 : std::min(t->BodyMarkCount, 8);
+    const int32_t body = t->MarksOverflow ? 0 : std::min(t->BodyMarkCount + t->ReserveMarkCount, 12);
     for (int32_t k = 0; k < body; ++k) {
       const int32_t rail = t->MarkedRails[k];
-      if (const TWalkRail* w = RailOf(rail)) platform::Prefetch(w);
+      if (const TWalkRail* w = RailOf(rail)) {
+        platform::Prefetch(w);
+        platform::Prefetch(&LinksOf(rail));
+      }
       if (static_cast<uint32_t>(rail) < size) platform::Prefetch(counters + rail);
     }
     if (body == 0)
@@ -127,16 +131,22 @@ static_assert(alignof(TTrum) <= 64);
 }  // namespace
 
 const TWalkRail* WalkRailData = nullptr;
+const TWalkLinks* WalkLinkData = nullptr;
 uint32_t WalkRailCount = 0;
 uint32_t WalkRailGeneration = 0;
 
 void BuildWalkRails() {
   const int32_t count = std::max(Map->RailCount, 0);
   WalkRailData = nullptr;
+  WalkLinkData = nullptr;
   WalkRailCount = 0;
-  auto* rails = reinterpret_cast<TWalkRail*>(WalkRails.Reserve(static_cast<size_t>(count) * sizeof(TWalkRail)));
+  char* block = WalkRails.Reserve(static_cast<size_t>(count) * (sizeof(TWalkRail) + sizeof(TWalkLinks)));
+  auto* rails = reinterpret_cast<TWalkRail*>(block);
+  auto* links = reinterpret_cast<TWalkLinks*>(block + static_cast<size_t>(count) * sizeof(TWalkRail));
   for (int32_t i = 0; i < count; ++i) {
     TWalkRail& w = *new (rails + i) TWalkRail{};
+    TWalkLinks& l = *new (links + i) TWalkLinks{};
+    std::fill(std::begin(l.Links), std::end(l.Links), linksEnd);
     const TRail& rail = Map->Rails[i];
     w.Stop = rail.Flags >= 64;
     w.Advance = (rail.KindFlags & railAdvance) != 0;
@@ -155,18 +165,15 @@ void BuildWalkRails() {
     w.EntryRun0 = r->EntryRun0;
     w.EntryRun1 = r->EntryRun1;
     w.ContactPoint = r->ContactPoint;
-    w.Limit = r->Limit;
-    w.Approach = r->Approach;
+    l.Limit = r->Limit;
+    l.Approach = r->Approach;
     int32_t n = 0;
     while (n < MaxLinks && r->Links[n] >= 0) ++n;
-    if (n <= WalkLinks) {
-      std::copy(r->Links, r->Links + n, w.Links);
-      w.LinkCount = static_cast<int8_t>(n);
-    } else {
-      w.LinkCount = -1;
-    }
+    if (n <= WalkLinks) std::copy(r->Links, r->Links + n, l.Links);
+    else l.Links[0] = linksMore;
   }
   WalkRailData = rails;
+  WalkLinkData = links;
   WalkRailCount = static_cast<uint32_t>(count);
   ++WalkRailGeneration;
 }

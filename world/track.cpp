@@ -70,11 +70,10 @@ namespace {
 // Calls test for each rail linked to rail; false as soon as a test fails.
 template <typename Test>
 bool AllLinks(int32_t rail, Test test) {
-  const TWalkRail* w = WalkOf(rail);
-  if (!w) return true;
-  if (w->LinkCount >= 0) {
-    for (int32_t j = 0; j < w->LinkCount; ++j)
-      if (!test(w->Links[j])) return false;
+  if (!WalkOf(rail)) return true;
+  if (const TWalkLinks& w = LinksOf(rail); w.Links[0] != linksMore) {
+    for (int32_t j = 0; j < WalkLinks && w.Links[j] >= 0; ++j)
+      if (!test(w.Links[j])) return false;
     return true;
   }
   const TRailInfo* r = InfoOf(rail);
@@ -123,9 +122,9 @@ struct TCounters {
     return free != 0;
   };
   if (w && w->Has) {
-    if (w->LinkCount >= 0) {
-      for (int32_t j = 0; j < w->LinkCount; ++j)
-        if (!test(w->Links[j])) break;
+    if (const TWalkLinks& l = LinksOf(rail); l.Links[0] != linksMore) {
+      for (int32_t j = 0; j < WalkLinks && l.Links[j] >= 0; ++j)
+        if (!test(l.Links[j])) break;
     } else {
       const TRailInfo* r = InfoOf(rail);
       for (int32_t j = 0; j < MaxLinks && r->Links[j] >= 0; ++j)
@@ -372,25 +371,26 @@ bool TTrum::FollowTrack() {
   TMarker marker(MarkedRails.data());
   double target = TargetSpeed;  // kept in a register while the walk marks
   marker.Add(rear.Rail, 1);
-  if (const TWalkRail* r = WalkOf(rear.Rail)) target = std::min(target, keep * r->Limit);
+  if (WalkOf(rear.Rail)) target = std::min(target, keep * LinksOf(rear.Rail).Limit);
   const int32_t rail1 = Axles[1].Rail, frontRail = FrontMark.Rail;
   bool reachedA = rear.Rail == railA;
   bool reachedFront = rear.Rail == rail1;
   for (int32_t guard = 0; rear.Rail != frontRail && guard < bound; ++guard) {
     if (!reachedA) {
       const TWalkRail* r = RailOf(rear.Rail);
-      if (r && r->Has) target = std::min(target, keep * r->Approach);
+      if (r && r->Has) target = std::min(target, keep * LinksOf(rear.Rail).Approach);
       if (reachedFront && r && r->Stop && rear.Rail != rail1 && !StopServed) target = 0;
     }
     if (StepPoint(*this, rear, false)) break;
     marker.Add(rear.Rail, 1);
     if (rear.Rail == rail1) reachedFront = true;
     if (!reachedA)
-      if (const TWalkRail* r = WalkOf(rear.Rail)) {
+      if (WalkOf(rear.Rail)) {
         // A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h):
         // the driver meets it as soon as the braking point is on the rail, not when the rear is.
-        target = std::min(target, keep * r->Limit);
-        if (rear.Rail != railA) target = std::min(target, keep * r->Approach);
+        const TWalkLinks& r = LinksOf(rear.Rail);
+        target = std::min(target, keep * r.Limit);
+        if (rear.Rail != railA) target = std::min(target, keep * r.Approach);
       }
     if (rear.Rail == railA) reachedA = true;
   }
@@ -429,13 +429,14 @@ void FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p
 [[gnu::always_inline]] inline uint8_t ChainFreedom(const TCounters& counters, const TTrum::TChainStep& c, int32_t own,
                                                    bool ringing) {
   if (counters.Of(c.Rail) != 0) return 0;
-  const TWalkRail& w = WalkRailData[c.Rail];
-  if (w.LinkCount < 0) return Freedom(counters, &w, c.Rail, own, ringing);
+  const TWalkLinks& w = LinksOf(c.Rail);
+  if (w.Links[0] == linksMore) return Freedom(counters, RailOf(c.Rail), c.Rail, own, ringing);
   // A link's counter takes both kinds of freedom when it is not zero, the body's when its low byte is
   // not: what the links hold together answers both, without a branch for each link.
   int32_t links = 0;
-  for (int32_t j = 0; j < w.LinkCount; ++j) {
+  for (int32_t j = 0; j < WalkLinks; ++j) {
     const int32_t link = w.Links[j];
+    if (link < 0) break;
     links |= link == own ? 0 : counters.Of(link);
   }
   const uint8_t free = static_cast<uint8_t>(((links & 0xFFFF) ? 0 : freeForAll) | ((links & 0xFF) ? 0 : freeForBody));
@@ -625,7 +626,7 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
   TMarker marker(MarkedRails.data());
   double target = style.TopSpeedPerTick;
   marker.Add(Chain[0].Rail, 1);
-  target = std::min(target, keep * WalkRailData[Chain[0].Rail].Limit);  // the rear's rail has a record
+  target = std::min(target, keep * LinksOf(Chain[0].Rail).Limit);  // the rear's rail has a record
   const int32_t rail1 = Axles[1].Rail, frontRail = Chain[kFront].Rail;
   bool reachedA = Chain[0].Rail == railA;
   bool reachedFront = Chain[0].Rail == rail1;
@@ -633,7 +634,7 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
   for (int32_t guard = 0; Chain[k].Rail != frontRail && guard < bound; ++guard) {
     if (!reachedA) {
       const TChainStep& c = Chain[k];
-      if (c.Flags & chainHas) target = std::min(target, keep * WalkRailData[c.Rail].Approach);
+      if (c.Flags & chainHas) target = std::min(target, keep * LinksOf(c.Rail).Approach);
       if (reachedFront && (c.Flags & chainStop) && c.Rail != rail1 && !StopServed) target = 0;
     }
     if (k + 1 >= ChainCount) break;  // only where stepping is blocked: FrontMark's entry lies ahead otherwise
@@ -641,7 +642,7 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
     marker.Add(c.Rail, 1);
     if (c.Rail == rail1) reachedFront = true;
     if (!reachedA && (c.Flags & chainHas)) {
-      const TWalkRail& w = WalkRailData[c.Rail];
+      const TWalkLinks& w = LinksOf(c.Rail);
       target = std::min(target, keep * w.Limit);
       if (c.Rail != railA) target = std::min(target, keep * w.Approach);
     }

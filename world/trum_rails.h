@@ -25,23 +25,30 @@ inline void AddOccupancyAll(const int32_t* rails, int32_t count, int32_t delta) 
     if (const uint32_t rail = static_cast<uint32_t>(rails[i]); rail < size)
       data[rail] = static_cast<int16_t>(data[rail] + delta);
 }
-// What the step reads of a rail every tick, packed into one cache line per rail so that the walks
-// and checks of a thousand trams stay in the cache: the static part of the connection record and
-// of the rail itself, copied when the fleet is created.
-constexpr int32_t WalkLinks = 4;
-struct alignas(64) TWalkRail {
-  double Limit, Approach;  // km/h
+// What the step reads of a rail every tick, copied when the fleet is created from the static part
+// of the connection record and of the rail itself, in two tables of half a cache line per rail: the
+// rails a tram runs over mostly follow one another in the map, so a line holds two of them, and
+// the axles' rails are read for their ways on, the rails ahead for their limits and links.
+struct alignas(32) TWalkRail {
   int32_t Next0, Next1, ThirdWay;
   int32_t Length16, EntryRun0, EntryRun1, ContactPoint;
-  int32_t Links[WalkLinks];  // the first links of the record
-  int8_t LinkCount;          // -1: more links than fit here, read the record
-  uint8_t Has : 1;           // the rail has a connection record
+  uint8_t Has : 1;  // the rail has a connection record
   uint8_t Stop : 1, Advance : 1;
   uint8_t Raised : 1;  // raised track: the step asks for its ramps
   uint8_t Param;
 };
-static_assert(sizeof(TWalkRail) == 64);
-extern const TWalkRail* WalkRailData;  // the table BuildWalkRails made, one record a rail
+static_assert(sizeof(TWalkRail) == 32);
+constexpr int32_t WalkLinks = 4;
+constexpr int32_t linksEnd = -1, linksMore = -2;
+struct alignas(32) TWalkLinks {
+  double Limit, Approach;  // km/h
+  // The first links of the record, then linksEnd; Links[0] == linksMore: more than fit here, read
+  // the record.
+  int32_t Links[WalkLinks];
+};
+static_assert(sizeof(TWalkLinks) == 32);
+extern const TWalkRail* WalkRailData;    // the tables BuildWalkRails made, one record a rail each
+extern const TWalkLinks* WalkLinkData;
 extern uint32_t WalkRailCount;
 extern uint32_t WalkRailGeneration;  // counts the tables built: what was copied from an older one is stale
 // Builds the table again when it no longer matches the map's rail count; the fleet calls it before
@@ -53,6 +60,8 @@ inline void EnsureWalkRails() {
 [[gnu::always_inline]] inline const TWalkRail* RailOf(int32_t rail) {
   return static_cast<uint32_t>(rail) < WalkRailCount ? &WalkRailData[rail] : nullptr;
 }
+// The limits and links of a rail of the map (the index tested by the caller).
+[[gnu::always_inline]] inline const TWalkLinks& LinksOf(int32_t rail) { return WalkLinkData[rail]; }
 // A rail with a connection record, or null.
 [[gnu::always_inline]] inline const TWalkRail* WalkOf(int32_t rail) {
   const TWalkRail* w = RailOf(rail);
