@@ -170,6 +170,11 @@ class TTrum {
   // How many rails of MarkedRails (below) hold body marks, then reservation marks.
   int32_t BodyMarkCount = 0, ReserveMarkCount = 0;
   bool MarksOverflow = true;  // the list overflowed: releasing walks instead
+  bool PlacesMoved = false;   // AxlePlaces changed since the step last moved the axles
+  // Of the chain of rails (below): entries, the entry of point 0, what lies past the last.
+  enum class TChainEnd : uint8_t { Open, Blocked, Stuck };
+  TChainEnd ChainEnd = TChainEnd::Open;
+  int32_t ChainCount = 0, ChainFront = 0;
   std::array<TAxlePoint, MaxAxlePoints> Axles{};
   std::array<TAxlePoint, MaxAxlePoints> PrevAxles{};
   // Sway of each car's body; one spare slot for the car index of the trailing virtual point.
@@ -194,10 +199,6 @@ class TTrum {
   };
   static constexpr int32_t ChainCapacity = 64;
   static constexpr uint8_t chainHas = 1, chainAdvance = 2, chainStop = 4;
-  enum class TChainEnd : uint8_t { Open, Blocked, Stuck };  // what stepping over the last entry gives
-  int32_t ChainCount = 0;  // entries; the first is the rear's rail
-  int32_t ChainFront = 0;  // the entry of point 0
-  TChainEnd ChainEnd = TChainEnd::Open;
   uint32_t ChainGeneration = 0;  // the walk table the entries were read from
   // A rear and point 0 from which no chain leads (walked the old way until one of them moves on).
   int32_t ChainFailRear = -1, ChainFailFront = -1;
@@ -229,7 +230,6 @@ class TTrum {
   // Where the axle points are on the map, placed when the frames are; PrevAxlePlaces is what they
   // were when the step last moved the axles (copied only after the places changed).
   std::array<TVec3, MaxAxlePoints> AxlePlaces{}, PrevAxlePlaces{};
-  bool PlacesMoved = false;
   std::array<TFrame, MaxBogies> BogieFrames{}, FrameBogieFrames{};
   std::array<TFrame, MaxCars + 1> BodyFrames{}, FrameBodyFrames{};
   double ParkPose[3][6] = {}, FrameParkPose[3][6] = {};
