@@ -110,8 +110,8 @@ class TTrum {
   const TModel& Type() const { return *Model[0]; }
 
   // Fields every step reads of every tram lie together at the front, so that the step of a thousand
-  // trams touches as few cache lines as it can; the axle tables follow, then what only views and
-  // the game read.
+  // trams touches as few cache lines as it can; the axle tables follow, then what only stops, the
+  // user's commands, views and the game read.
   TModel* Model[7] = {};
   TRoute* Route = nullptr;
   int32_t TickCounter = 0;
@@ -126,9 +126,6 @@ class TTrum {
   uint8_t StopServed = 0;
   uint8_t IndicatorLeft = 0, IndicatorRight = 0, BrakeLights = 0, Headlights = 0;
   uint8_t Reversed = 0;
-  uint8_t ShowSpeed = 0;
-  uint8_t FullPower = 0;
-  int32_t StopIndex = 0;
   TAxlePoint ReserveEnd, RearMark, FrontMark;
   double TargetSpeed = 0;
   double PassDoorState = 0, DriverDoorState = 0;
@@ -138,28 +135,19 @@ class TTrum {
   double SwitchPulse = 0;
   double AutopilotController = 0;
   double PrevSpeed = 0;
-  double DoorBase = 0;
   double DoorRate = 0;
-  double DoorTarget = 0;
   double LampThreshold = 0;
-  double ControllerCommand = 0;
   double RollResistance = 0;
   double SpeedResistance = 0;
-  double DoorFlow = 0;
-  double Capacity = 0;
   double Mass = 0;
   double Traction = 0;
   double MaxSpeed = 0;
   double Passengers = 0;
-  double Alighting = 0;
-  double Boarding = 0;
-  double SwayAmplitude = 0, SwayFactor = 0, Sway = 0;
   int32_t SwitchRequest = 0;
   int32_t BrakeDistance = 0;
   int32_t ParkCounter = 0;
   uint8_t DoorOpening[2] = {0, 0};
   uint8_t DoorClosing[2] = {0, 0};
-  uint8_t CmdOpenDoors = 0, CmdCloseDoors = 0, CmdReverse = 0, CmdBell = 0, CmdPark = 0;
   bool OnAutopilot = false;
   int8_t ScheduleState = 0;
   uint8_t Bell = 0;
@@ -204,6 +192,20 @@ class TTrum {
   int32_t ChainFailRear = -1, ChainFailFront = -1;
   uint16_t ChainFailRearCounter = 0, ChainFailFrontCounter = 0;
   std::array<TChainStep, ChainCapacity> Chain{};
+
+  // Read at stops, while the doors open, by the user's commands and in a game.
+  uint8_t ShowSpeed = 0;
+  uint8_t FullPower = 0;
+  uint8_t CmdOpenDoors = 0, CmdCloseDoors = 0, CmdReverse = 0, CmdBell = 0, CmdPark = 0;
+  int32_t StopIndex = 0;
+  double DoorBase = 0;
+  double DoorTarget = 0;
+  double ControllerCommand = 0;
+  double DoorFlow = 0;
+  double Capacity = 0;
+  double Alighting = 0;
+  double Boarding = 0;
+  double SwayAmplitude = 0, SwayFactor = 0, Sway = 0;
 
   // Read when the tram is created, viewed or drawn.
   TModel* PanelModel = nullptr;
