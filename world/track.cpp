@@ -292,6 +292,7 @@ struct TMarker {
 bool TTrum::FollowTrack() {
   if (Bell) return false;
   if (bool free; RailChains && FollowTrackChained(free)) return free;
+  ChainMarks.Valid = false;  // the stepping walks below write MarkedRails
   RearMark = Axles[AxleCount - 1];
   TPathAhead path;
   path.Add(Axles[0]);
@@ -485,6 +486,7 @@ bool TTrum::BuildChain() {
   ChainCount = 0;
   ChainEnd = TChainEnd::Open;
   ChainGeneration = WalkRailGeneration;
+  ++ChainEpoch;
   if (rear.Rail == ChainFailRear && rear.ChoiceCounter == ChainFailRearCounter && front.Rail == ChainFailFront &&
       front.ChoiceCounter == ChainFailFrontCounter)
     return false;
@@ -525,6 +527,7 @@ bool TTrum::SyncChain() {
     std::copy(Chain.begin() + s, Chain.begin() + ChainCount, Chain.begin());
     ChainCount -= s;
     j -= s;
+    ++ChainEpoch;
   }
   ChainFront = j;
   return true;
@@ -621,13 +624,42 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
   pointAt(kFront, FrontMark);
   pointAt(kReserve, ReserveEnd);
 
-  // Marking, with the speed limits up to the braking point.
+  // Marking, with the speed limits up to the braking point. The same entries for FrontMark, the
+  // braking point and ReserveEnd in an unchanged chain give the same rails and limits as last time,
+  // and the lists in MarkedRails still hold those rails.
+  const int32_t rail1 = Axles[1].Rail;
+  TChainMarks& last = ChainMarks;
+  if (last.Valid && last.Epoch == ChainEpoch && last.Front == kFront && last.A == kA && last.Rail1 == rail1 &&
+      last.StopServed == StopServed && last.ScheduleState == ScheduleState) {
+    const int32_t count = last.Reserve == kReserve ? last.BodyCount + last.ReserveCount : last.BodyCount;
+    AddOccupancyAll(MarkedRails.data(), last.BodyCount, 1);
+    TMarker marker(MarkedRails.data());
+    marker.Count = last.BodyCount;
+    if (last.Reserve == kReserve) {
+      AddOccupancyAll(MarkedRails.data() + last.BodyCount, last.ReserveCount, 16);
+      marker.Count = count;
+    } else {
+      const int32_t reserveRail = Chain[kReserve].Rail;
+      k = kFront;
+      for (int32_t guard = 0; Chain[k].Rail != reserveRail && guard < bound && k + 1 < ChainCount; ++guard)
+        marker.Add(Chain[++k].Rail, 16);
+      last.Reserve = kReserve;
+      last.ReserveCount = marker.Count - last.BodyCount;
+    }
+    BodyMarkCount = last.BodyCount;
+    ReserveMarkCount = marker.Count - last.BodyCount;
+    MarksOverflow = false;  // a chain's lists are far shorter than MarkedRails
+    TargetSpeed = freeAll ? last.Target : 0;
+    freeResult = freeAll;
+    return true;
+  }
+
   const double keep = style.KeepPerTick;
   TMarker marker(MarkedRails.data());
   double target = style.TopSpeedPerTick;
   marker.Add(Chain[0].Rail, 1);
   target = std::min(target, keep * LinksOf(Chain[0].Rail).Limit);  // the rear's rail has a record
-  const int32_t rail1 = Axles[1].Rail, frontRail = Chain[kFront].Rail;
+  const int32_t frontRail = Chain[kFront].Rail;
   bool reachedA = Chain[0].Rail == railA;
   bool reachedFront = Chain[0].Rail == rail1;
   k = 0;
@@ -657,6 +689,17 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
   BodyMarkCount = bodyCount;
   ReserveMarkCount = marker.Count - bodyCount;
   MarksOverflow = marker.Overflow;
+  last = {.Valid = !marker.Overflow,
+          .StopServed = StopServed,
+          .ScheduleState = ScheduleState,
+          .Epoch = ChainEpoch,
+          .Front = kFront,
+          .Reserve = kReserve,
+          .A = kA,
+          .Rail1 = rail1,
+          .BodyCount = bodyCount,
+          .ReserveCount = ReserveMarkCount,
+          .Target = target};
 
   if (!freeAll) TargetSpeed = 0;
   freeResult = freeAll;
@@ -702,6 +745,7 @@ void TTrum::SaveAndAdvance() {
   if (!reached) return;
 
   // The tram appears: its rails are marked and their switches set its way.
+  ChainMarks.Valid = false;
   probe = RearMark;
   BodyMarkCount = ReserveMarkCount = 0;
   MarksOverflow = false;

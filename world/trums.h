@@ -188,6 +188,18 @@ class TTrum {
   static constexpr int32_t ChainCapacity = 64;
   static constexpr uint8_t chainHas = 1, chainAdvance = 2, chainStop = 4;
   uint32_t ChainGeneration = 0;  // the walk table the entries were read from
+  uint32_t ChainEpoch = 0;       // counts the times the entries moved or were read anew
+  // What the last track following read from the chain found, so that marks and limits found the
+  // same way again are taken from MarkedRails instead of being walked for.
+  struct TChainMarks {
+    bool Valid = false;
+    uint8_t StopServed = 0;
+    int8_t ScheduleState = 0;
+    uint32_t Epoch = 0;
+    int32_t Front = 0, Reserve = 0, A = 0, Rail1 = 0;
+    int32_t BodyCount = 0, ReserveCount = 0;
+    double Target = 0;  // the target speed before a closed way sets it to 0
+  } ChainMarks;
   // A rear and point 0 from which no chain leads (walked the old way until one of them moves on).
   int32_t ChainFailRear = -1, ChainFailFront = -1;
   uint16_t ChainFailRearCounter = 0, ChainFailFrontCounter = 0;
