@@ -271,6 +271,15 @@ struct TPathProbe {
 
 namespace {
 
+// The limits of a rail the body or the way to the braking point comes onto, as the share `keep` of
+// them. A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h): the
+// driver meets it as soon as the braking point is on the rail, not when the rear is.
+[[gnu::always_inline]] inline void MeetLimits(double& target, double keep, int32_t rail, int32_t railA) {
+  const TWalkLinks& r = LinksOf(rail);
+  target = std::min(target, keep * r.Limit);
+  if (rail != railA) target = std::min(target, keep * r.Approach);
+}
+
 // NoteMark for the marking walks of FollowTrack: the counters' table and the list's counts are held
 // here while a walk marks, and the counts go back to the tram once at the end.
 struct TMarker {
@@ -386,13 +395,7 @@ bool TTrum::FollowTrack() {
     marker.Add(rear.Rail, 1);
     if (rear.Rail == rail1) reachedFront = true;
     if (!reachedA)
-      if (WalkOf(rear.Rail)) {
-        // A rail's own running limit holds from its start (a merge's rail is limited to 30 km/h):
-        // the driver meets it as soon as the braking point is on the rail, not when the rear is.
-        const TWalkLinks& r = LinksOf(rear.Rail);
-        target = std::min(target, keep * r.Limit);
-        if (rear.Rail != railA) target = std::min(target, keep * r.Approach);
-      }
+      if (WalkOf(rear.Rail)) MeetLimits(target, keep, rear.Rail, railA);
     if (rear.Rail == railA) reachedA = true;
   }
   TargetSpeed = target;
@@ -673,11 +676,7 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
     const TChainStep& c = Chain[++k];
     marker.Add(c.Rail, 1);
     if (c.Rail == rail1) reachedFront = true;
-    if (!reachedA && (c.Flags & chainHas)) {
-      const TWalkLinks& w = LinksOf(c.Rail);
-      target = std::min(target, keep * w.Limit);
-      if (c.Rail != railA) target = std::min(target, keep * w.Approach);
-    }
+    if (!reachedA && (c.Flags & chainHas)) MeetLimits(target, keep, c.Rail, railA);
     if (c.Rail == railA) reachedA = true;
   }
   TargetSpeed = target;
