@@ -51,7 +51,7 @@ void PrefetchForMove(int32_t i) {
     const char* front = reinterpret_cast<const char*>(t);
     platform::PrefetchBytes(front, reinterpret_cast<const char*>(t->Axles.data() + 8) - front);
     platform::PrefetchBytes(t->PrevAxles.data(), 8 * sizeof(TAxlePoint));
-    platform::Prefetch(t->CarSway.data());
+    if (!t->SwayAtRest) platform::Prefetch(t->CarSway.data());
     platform::Prefetch(t->MarkedRails.data());
   }
   if (i + 2 < TrumCount) {

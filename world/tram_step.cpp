@@ -2,6 +2,7 @@
 // contact points, the accident rules, passengers at stops, the motion, sway and timetable clock.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "platform/numeric.h"
@@ -247,6 +248,7 @@ void TTrum::CheckDerail() {
 }
 
 void TTrum::Jolt(double x, int32_t car, int32_t carBefore) {
+  SwayAtRest = false;
   auto shake = [&](int32_t k) {
     if (k < 0 || k > MaxCars) return;
     CarSway[k].XRate += x * (platform::Random() - 0.5) * 0.0003 * Speed;
@@ -340,14 +342,22 @@ void TTrum::Dynamics() {
   Speed = std::max(0.0, Speed + acc);
 }
 
+// Most trams never sway (only a jolt in a game starts it), and a sway that has died out to a state
+// the springs map onto itself, bit for bit, stays there: such a tram skips the pass until its next
+// jolt, and its sway records are not read.
 void TTrum::Springs() {
+  if (SwayAtRest) return;
+  bool changed = false;
   for (int32_t c = 0; c < CarCount && c <= MaxCars; ++c) {
     TCarSway& s = CarSway[c];
+    const TCarSway before = s;
     s.XRate = s.XRate * 0.96 - s.X * 0.02;
     s.X += s.XRate;
     s.YRate = s.YRate * 0.96 - s.Y * 0.02;
     s.Y += s.YRate;
+    changed = changed || std::memcmp(&before, &s, sizeof s) != 0;
   }
+  SwayAtRest = !changed;
 }
 
 void TTrum::CountTicks() { TickCounter = std::clamp(TickCounter + 1, -1000000000, 1000000000); }

@@ -124,6 +124,8 @@ class TTrum {
   uint8_t Reversed = 0;
   uint8_t ShowSpeed = 0;
   uint8_t FullPower = 0;
+  // What lets a step skip work that would change nothing.
+  bool SwayAtRest = false;  // a pass of Springs leaves every car's sway as it is (until a jolt)
   int32_t StopIndex = 0;
   TAxlePoint ReserveEnd, RearMark, FrontMark;
   double TargetSpeed = 0;
