@@ -115,9 +115,14 @@ void TTrum::MoveAxles() {
     const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
     if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
   }
-  // The axles behind: most stay within their rail, and most stand on the rail of the axle before.
+  // The axles behind: most stay within their rail, and most stand on the rail of the axle before,
+  // starting with point 1's.
   int32_t knownRail = -1;
   int64_t knownLength = 0;
+  if (const TWalkRail* w = WalkOf(Axles[1].Rail)) {
+    knownRail = Axles[1].Rail;
+    knownLength = w->Length16;
+  }
   for (int32_t i = 2; i <= last; ++i) {
     PrevAxles[i] = Axles[i];
     TAxlePoint& p = Axles[i];
