@@ -347,9 +347,10 @@ void TTrum::Dynamics() {
   Speed = std::max(0.0, Speed + acc);
 }
 
-// Most trams never sway (only a jolt in a game starts it), and a sway that has died out to a state
-// the springs map onto itself, bit for bit, stays there: such a tram skips the pass until its next
-// jolt, and its sway records are not read.
+// Most trams never sway: only a jolt in a game starts it. A pass that leaves every car's sway as it
+// was, bit for bit (a still train), would leave it so again, so the tram skips the pass until its
+// next jolt and its sway records are not read. (A swing once started dies out but keeps changing in
+// the last bits, so a jolted tram keeps its springs.)
 void TTrum::Springs() {
   if (SwayAtRest) return;
   bool changed = false;
