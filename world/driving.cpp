@@ -10,25 +10,63 @@
 #include "world/trum_rails.h"
 #include "world/trums.h"
 
+namespace {
+
+// The controller's value at a notch of a side with n notches. A type without notches on a side
+// still gets one, so it can always drive and brake.
+double NotchValue(int32_t notch, int32_t n) { return std::clamp(notch / (n - 1.0 / 7), -1.0, 1.0); }
+
+// The values of every notch for the usual counts of notches, worked out once by the same expression
+// (so the same doubles): the autopilot sets its controller a few times in every step of every tram,
+// and a search of the table needs no division.
+constexpr int32_t TabledNotches = 24;
+struct TNotchTable {
+  double Drive[TabledNotches + 1][TabledNotches + 1];  // [n][k]: notch k of n
+  double Brake[TabledNotches + 1][TabledNotches + 1];  // [n][k]: notch -k of n
+  TNotchTable() {
+    for (int32_t n = 1; n <= TabledNotches; ++n)
+      for (int32_t k = 1; k <= n; ++k) {
+        Drive[n][k] = NotchValue(k, n);
+        Brake[n][k] = NotchValue(-k, n);
+      }
+  }
+};
+const TNotchTable NotchTable;
+
+}  // namespace
+
 double TTrum::ControllerValue(int32_t notch) const {
-  // A type without notches on a side still gets one, so it can always drive and brake.
-  const int32_t n = std::max(1, notch >= 0 ? Type().CPositions[0] : Type().CPositions[1]);
-  return std::clamp(notch / (n - 1.0 / 7), -1.0, 1.0);
+  return NotchValue(notch, std::max(1, notch >= 0 ? Type().CPositions[0] : Type().CPositions[1]));
 }
 
 void TTrum::SetController(double wanted) {
+  // The first notch that reaches the wanted value, or the last notch.
   if (wanted == 0) {
     Controller = 0;
   } else if (wanted > 0) {
     const int32_t n = std::max(1, Type().CPositions[0]);
+    if (n <= TabledNotches) {
+      const double* v = NotchTable.Drive[n];
+      int32_t notch = 1;
+      while (notch < n && v[notch] < wanted) ++notch;
+      Controller = v[notch];
+      return;
+    }
     for (int32_t notch = 1; notch <= n; ++notch) {
-      Controller = ControllerValue(notch);
+      Controller = NotchValue(notch, n);
       if (Controller >= wanted) break;
     }
   } else {
     const int32_t n = std::max(1, Type().CPositions[1]);
+    if (n <= TabledNotches) {
+      const double* v = NotchTable.Brake[n];
+      int32_t notch = 1;
+      while (notch < n && !(v[notch] <= wanted)) ++notch;
+      Controller = v[notch];
+      return;
+    }
     for (int32_t notch = -1; notch >= -n; --notch) {
-      Controller = ControllerValue(notch);
+      Controller = NotchValue(notch, n);
       if (Controller <= wanted) break;
     }
   }

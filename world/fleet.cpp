@@ -2,6 +2,10 @@
 // in the order of their delays, with the occupancy counters, the lights and the stop loads.
 #include <sys/mman.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -51,7 +55,7 @@ void PrefetchForMove(int32_t i) {
     const char* front = reinterpret_cast<const char*>(t);
     platform::PrefetchBytes(front, reinterpret_cast<const char*>(t->Axles.data() + 8) - front);
     platform::PrefetchBytes(t->PrevAxles.data(), 8 * sizeof(TAxlePoint));
-    platform::Prefetch(t->CarSway.data());
+    if (!t->SwayAtRest) platform::Prefetch(t->CarSway.data());
     platform::Prefetch(t->MarkedRails.data());
     // The chain from the rear up to the reservation's end (about twice the entries behind point 0).
     const int32_t chain = std::min(t->ChainCount, 2 * t->ChainFront + 8);
@@ -232,18 +236,56 @@ void FreeAllTrams() {
 
 namespace {
 
-// The delays beside the trams while sorting, so the sort reads no tram record.
-int32_t SortKeys[MaxTrums];
+// The delays beside the trams while sorting, so the sort reads no tram record; the key of position k
+// is SortKeys[k + KeyPad]. The pads let the scans below read whole groups of four past either end
+// of a range: what they read there is never taken.
+constexpr int32_t KeyPad = 4;
+int32_t SortKeys[KeyPad + MaxTrums + KeyPad];
+
+// The first position from i on whose key is not below the pivot: the scan of a partition, four keys
+// at a time where the processor compares four at once. The caller knows that such a position lies
+// within the keys.
+[[gnu::always_inline]] inline int32_t ScanUp(int32_t i, int32_t pivot) {
+  const int32_t* keys = SortKeys + KeyPad;
+#ifdef __SSE2__
+  const __m128i p = _mm_set1_epi32(pivot);
+  for (;; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i));
+    const int below = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(v, p)));
+    if (below != 0xF) return i + __builtin_ctz(~below & 0xF);
+  }
+#else
+  while (keys[i] < pivot) ++i;
+  return i;
+#endif
+}
+
+// The last position from j down whose key is not above the pivot.
+[[gnu::always_inline]] inline int32_t ScanDown(int32_t j, int32_t pivot) {
+  const int32_t* keys = SortKeys + KeyPad;
+#ifdef __SSE2__
+  const __m128i p = _mm_set1_epi32(pivot);
+  for (;; j -= 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j - 3));
+    const int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, p)));
+    if (above != 0xF) return j - 3 + (31 - __builtin_clz(~above & 0xF));
+  }
+#else
+  while (pivot < keys[j]) --j;
+  return j;
+#endif
+}
 
 void SortByKeys(int32_t lo, int32_t hi) {
-  const int32_t pivot = SortKeys[lo + platform::Random(hi - lo + 1)];
+  int32_t* keys = SortKeys + KeyPad;
+  const int32_t pivot = keys[lo + platform::Random(hi - lo + 1)];
   int32_t i = lo, j = hi;
   do {
-    while (SortKeys[i] < pivot) ++i;
-    while (pivot < SortKeys[j]) --j;
+    i = ScanUp(i, pivot);
+    j = ScanDown(j, pivot);
     if (i <= j) {
       std::swap(TrumsByDelay[i], TrumsByDelay[j]);
-      std::swap(SortKeys[i], SortKeys[j]);
+      std::swap(keys[i], keys[j]);
       ++i;
       --j;
     }
@@ -256,9 +298,10 @@ void SortByKeys(int32_t lo, int32_t hi) {
 
 void SortTrams(int32_t lo, int32_t hi) {
   if (lo < 0 || hi >= TrumCount || lo > hi) return;
+  int32_t* keys = SortKeys + KeyPad;
   for (int32_t i = lo; i <= hi; ++i) {
     if (i + 8 <= hi) platform::Prefetch(&TrumsByDelay[i + 8]->Delay);
-    SortKeys[i] = TrumsByDelay[i]->Delay;
+    keys[i] = TrumsByDelay[i]->Delay;
   }
   SortByKeys(lo, hi);
 }

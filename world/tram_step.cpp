@@ -2,6 +2,7 @@
 // contact points, the accident rules, passengers at stops, the motion, sway and timetable clock.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "platform/numeric.h"
@@ -118,9 +119,14 @@ void TTrum::MoveAxles() {
     const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
     if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
   }
-  // The axles behind: most stay within their rail, and most stand on the rail of the axle before.
+  // The axles behind: most stay within their rail, and most stand on the rail of the axle before,
+  // starting with point 1's.
   int32_t knownRail = -1;
   int64_t knownLength = 0;
+  if (const TWalkRail* w = WalkOf(Axles[1].Rail)) {
+    knownRail = Axles[1].Rail;
+    knownLength = w->Length16;
+  }
   for (int32_t i = 2; i <= last; ++i) {
     PrevAxles[i] = Axles[i];
     TAxlePoint& p = Axles[i];
@@ -252,6 +258,7 @@ void TTrum::CheckDerail() {
 }
 
 void TTrum::Jolt(double x, int32_t car, int32_t carBefore) {
+  SwayAtRest = false;
   auto shake = [&](int32_t k) {
     if (k < 0 || k > MaxCars) return;
     CarSway[k].XRate += x * (platform::Random() - 0.5) * 0.0003 * Speed;
@@ -345,14 +352,23 @@ void TTrum::Dynamics() {
   Speed = std::max(0.0, Speed + acc);
 }
 
+// Most trams never sway: only a jolt in a game starts it. A pass that leaves every car's sway as it
+// was, bit for bit (a still train), would leave it so again, so the tram skips the pass until its
+// next jolt and its sway records are not read. (A swing once started dies out but keeps changing in
+// the last bits, so a jolted tram keeps its springs.)
 void TTrum::Springs() {
+  if (SwayAtRest) return;
+  bool changed = false;
   for (int32_t c = 0; c < CarCount && c <= MaxCars; ++c) {
     TCarSway& s = CarSway[c];
+    const TCarSway before = s;
     s.XRate = s.XRate * 0.96 - s.X * 0.02;
     s.X += s.XRate;
     s.YRate = s.YRate * 0.96 - s.Y * 0.02;
     s.Y += s.YRate;
+    changed = changed || std::memcmp(&before, &s, sizeof s) != 0;
   }
+  SwayAtRest = !changed;
 }
 
 void TTrum::CountTicks() { TickCounter = std::clamp(TickCounter + 1, -1000000000, 1000000000); }

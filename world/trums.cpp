@@ -328,6 +328,7 @@ void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
   DoorBase = RandomVariation(0.6, w);
 
   CarSway.fill({});
+  SwayAtRest = false;
   Reversed = 0;
   ViewedCar = 0;
   DriverOffset = m.FLen[0] - m.DriverDist[0] - 0.2;

@@ -126,6 +126,7 @@ class TTrum {
   uint8_t StopServed = 0;
   uint8_t IndicatorLeft = 0, IndicatorRight = 0, BrakeLights = 0, Headlights = 0;
   uint8_t Reversed = 0;
+  bool SwayAtRest = false;  // a pass of Springs leaves every car's sway as it is (until a jolt)
   TAxlePoint ReserveEnd, RearMark, FrontMark;
   double TargetSpeed = 0;
   double PassDoorState = 0, DriverDoorState = 0;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/random.h"
 #include "tests/trums/trum_world.h"
 
 using namespace trum_tests;
@@ -53,4 +58,63 @@ TEST(Fleet, ATramAppearsRunsItsLoopAndServesTheStop) {
   EXPECT_EQ(t.Accident, 0);
   EXPECT_LT(t.State, 4);
   EXPECT_TRUE(TTrumWorld::ReleaseLeavesOnlyLights());
+}
+
+namespace {
+
+// The trams' order by delay as the plain partition sort gives it, with the same random pivots: the
+// order that the world step must keep, ties included, for its results to stay the same.
+void PlainSort(std::vector<int32_t>& keys, std::vector<int32_t>& order, int32_t lo, int32_t hi) {
+  const int32_t pivot = keys[lo + platform::Random(hi - lo + 1)];
+  int32_t i = lo, j = hi;
+  do {
+    while (keys[i] < pivot) ++i;
+    while (pivot < keys[j]) --j;
+    if (i <= j) {
+      std::swap(keys[i], keys[j]);
+      std::swap(order[i], order[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) PlainSort(keys, order, lo, j);
+  if (i < hi) PlainSort(keys, order, i, hi);
+}
+
+}  // namespace
+
+TEST(Fleet, SortTramsKeepsThePlainSortsOrderAndDraws) {
+  struct Case { const char* name; int32_t count, lo, hi; int32_t (*key)(int32_t k, int32_t n); };
+  const Case cases[] = {
+      {"one", 1, 0, 0, [](int32_t, int32_t) { return 5; }},
+      {"two reversed", 2, 0, 1, [](int32_t k, int32_t) { return -k; }},
+      {"all equal", 37, 0, 36, [](int32_t, int32_t) { return 7; }},
+      {"sorted", 64, 0, 63, [](int32_t k, int32_t) { return k * 3; }},
+      {"reversed", 65, 0, 64, [](int32_t k, int32_t) { return 1000 - k; }},
+      {"few values", 203, 0, 202, [](int32_t k, int32_t) { return (k * 7919) % 5 - 2; }},
+      {"extremes", 9, 0, 8,
+       [](int32_t k, int32_t) { return k % 3 == 0 ? INT32_MIN : k % 3 == 1 ? INT32_MAX : 0; }},
+      {"inner range", 50, 3, 46, [](int32_t k, int32_t) { return (k * 31) % 17; }},
+      {"full fleet", MaxTrums, 0, MaxTrums - 1, [](int32_t k, int32_t n) { return ((k * 40503) % n) / 4 - 100; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<TTrum> trams(c.count);
+    std::vector<int32_t> keys(c.count), order(c.count);
+    for (int32_t k = 0; k < c.count; ++k) {
+      trams[k].Delay = keys[k] = c.key(k, c.count);
+      order[k] = k;
+      TrumsByDelay[k] = &trams[k];
+    }
+    TrumCount = c.count;
+    platform::RandSeed = 4242;
+    PlainSort(keys, order, c.lo, c.hi);
+    const uint32_t seedAfter = platform::RandSeed;
+    platform::RandSeed = 4242;
+    SortTrams(c.lo, c.hi);
+    EXPECT_EQ(platform::RandSeed, seedAfter) << c.name;
+    for (int32_t k = 0; k < c.count; ++k)
+      ASSERT_EQ(TrumsByDelay[k], &trams[order[k]]) << c.name << ", position " << k;
+    for (int32_t k = 0; k < c.count; ++k) TrumsByDelay[k] = nullptr;
+    TrumCount = 0;
+  }
 }

@@ -2,7 +2,9 @@
 // cab at a terminus, faults, and the fleet's own services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "tests/trums/trum_world.h"
@@ -142,6 +144,33 @@ TEST(Accidents, CrossingsDerailOnlyTheUsersTram) {
     EXPECT_GT(crossings, 0);
     EXPECT_EQ(t.Accident, viewed ? 4 : 0) << viewed;
   }
+}
+
+// A car's sway: still until a jolt, then swinging and dying out (the springs skip a car whose sway is
+// at rest, so a jolt must wake them).
+TEST(Sway, AJoltSwingsACarAtRestAndTheSwingDiesOut) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  t.Speed = 0.5;
+  const TTrum::TCarSway rest = t.CarSway[0];
+  for (int i = 0; i < 3; ++i) t.Springs();
+  EXPECT_EQ(std::memcmp(&rest, &t.CarSway[0], sizeof rest), 0);
+  t.Jolt(300, 0, -1);
+  EXPECT_NE(t.CarSway[0].XRate, 0);
+  double widest = 0;
+  for (int32_t pass = 0; pass < 20000; ++pass) {
+    const double x = t.CarSway[0].X;
+    t.Springs();
+    if (pass == 0) {
+      EXPECT_NE(t.CarSway[0].X, x);
+    }
+    widest = std::max(widest, std::fabs(t.CarSway[0].X));
+  }
+  EXPECT_GT(widest, 1e-6);
+  EXPECT_LT(std::fabs(t.CarSway[0].X), widest * 1e-9);
 }
 
 TEST(Accidents, TheUserRunsIntoAStandingTram) {

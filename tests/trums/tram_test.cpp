@@ -50,6 +50,31 @@ TEST(TrumRecord, ControllerNotchesAndTheirWalk) {
   EXPECT_DOUBLE_EQ(t.Controller, -1);
 }
 
+// The controller lands exactly on the first notch whose value reaches the wanted one (or on the last
+// notch), for small and large counts of notches on either side.
+TEST(TrumRecord, SetControllerPicksTheFirstNotchThatReaches) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  for (int32_t n : {1, 2, 5, 9, 23, 24, 25, 40}) {
+    t.Model[0]->CPositions[0] = t.Model[0]->CPositions[1] = n;
+    for (double wanted : {1e-9, 0.15, 0.35, 0.5, 0.7, 0.99, 1.0, 3.0}) {
+      for (int32_t side : {1, -1}) {
+        int32_t expected = side * n;
+        for (int32_t k = 1; k <= n; ++k)
+          if (side * t.ControllerValue(side * k) >= wanted) {
+            expected = side * k;
+            break;
+          }
+        t.SetController(side * wanted);
+        EXPECT_EQ(t.Controller, t.ControllerValue(expected)) << n << " notches, wanted " << side * wanted;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- creation
 
 TEST(TrumCreation, TrainSizesStayWithinTheRecord) {
