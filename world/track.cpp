@@ -419,8 +419,9 @@ bool RailChains = true;
 
 namespace {
 
-void FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p, int64_t offset) {
+void FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p, int64_t offset, int64_t before) {
   c.Offset = offset;
+  c.End = before + w.Length16 - offset;
   c.Rail = p.Rail;
   c.PrevRail = p.PrevRail;
   c.Length16 = w.Length16;
@@ -479,7 +480,7 @@ bool TTrum::ExtendChain() {
     return false;
   }
   const int64_t offset = last.Offset + p.Run;
-  FillChainStep(Chain[ChainCount++], *RailOf(p.Rail), p, offset);  // stepping only leads onto a rail with a record
+  FillChainStep(Chain[ChainCount++], *RailOf(p.Rail), p, offset, last.End + last.Offset);  // stepping only leads onto a rail with a record
   return true;
 }
 
@@ -503,7 +504,7 @@ bool TTrum::BuildChain() {
   };
   const TWalkRail* w = WalkOf(rear.Rail);
   if (!w || !Route) return fail();
-  FillChainStep(Chain[ChainCount++], *w, rear, 0);
+  FillChainStep(Chain[ChainCount++], *w, rear, 0, 0);
   // Point 0 is found on the way from the rear (most often a few rails on).
   for (int32_t k = 0;; ++k) {
     if (Chain[k].Rail == front.Rail && Chain[k].ChoiceCounter == front.ChoiceCounter) {
@@ -557,25 +558,23 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
   const double a = RampStateOf(*this) > 0 ? style.BrakeRateDown : style.BrakeRate;
   const int32_t brake = platform::RoundToInt((Speed * Speed / (2 * a) + 5) * Metre16);
 
-  // Points A and B: AdvanceOverRails along the chain from point 0.
-  auto advance = [&](int32_t& k, int64_t& run) {
+  // Points A and B: AdvanceOverRails along the chain from point 0, by the point's value against the
+  // entries' ends (the run on each rail is that value less what lies behind the rail). Where the
+  // chain is blocked the point stays on its last entry whatever its run, so A's value serves B too.
+  auto advance = [&](int32_t& k, int64_t x) {
     for (int32_t guard = 0; guard < bound; ++guard) {
-      const TChainStep& c = Chain[k];
-      if (run <= c.Length16) break;
-      run -= c.Length16;
+      if (x <= Chain[k].End) break;
       if (!next(k)) break;
       ++k;
-      run += Chain[k].Offset - Chain[k - 1].Offset;
       if (Chain[k].Rail == Chain[k - 1].Rail) break;
     }
   };
+  const int64_t x0 = Axles[0].Run + Chain[j0].End - Chain[j0].Length16;
   int32_t kA = j0;
-  int64_t run = Axles[0].Run + brake;
-  advance(kA, run);
+  advance(kA, x0 + brake);
   if (cannot) return false;
   int32_t kB = kA;
-  run += 100 * Metre16;
-  advance(kB, run);
+  advance(kB, x0 + brake + 100 * Metre16);
   if (cannot) return false;
   const int32_t railA = Chain[kA].Rail, railB = Chain[kB].Rail;
 

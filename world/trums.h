@@ -179,13 +179,18 @@ class TTrum {
   // from step to step: the rear and point 0 cross a rail end only once in dozens of steps, and what
   // comes after a rail depends only on the rail and the choice counter, so the track following
   // reads its walks from here instead of stepping over every rail again each step.
+  // A point that runs over the chain's rails keeps its run plus the rails' lengths behind it minus
+  // their entry runs; End is that value at this rail's end, so a point runs past the rail exactly
+  // when the value passes End.
   struct TChainStep {
     int64_t Offset;  // the entry runs added from the chain's first rail up to this one
+    int64_t End;     // the lengths up to and with this rail's, less Offset
     int32_t Rail, PrevRail;
     int32_t Length16;
     uint16_t ChoiceCounter;
     uint8_t Flags;  // chainHas | chainAdvance | chainStop
   };
+  static_assert(sizeof(TChainStep) == 32);
   static constexpr int32_t ChainCapacity = 64;
   static constexpr uint8_t chainHas = 1, chainAdvance = 2, chainStop = 4;
   uint32_t ChainGeneration = 0;  // the walk table the entries were read from
