@@ -423,8 +423,6 @@ void FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p
   c.Offset = offset;
   c.End = before + w.Length16 - offset;
   c.Rail = p.Rail;
-  c.PrevRail = p.PrevRail;
-  c.Length16 = w.Length16;
   c.ChoiceCounter = p.ChoiceCounter;
   c.Flags = static_cast<uint8_t>((w.Has ? TTrum::chainHas : 0) | (w.Advance ? TTrum::chainAdvance : 0) |
                                  (w.Stop ? TTrum::chainStop : 0));
@@ -458,7 +456,6 @@ bool TTrum::ExtendChain() {
   const TChainStep& last = Chain[ChainCount - 1];
   TAxlePoint p;
   p.Rail = last.Rail;
-  p.PrevRail = last.PrevRail;
   p.ChoiceCounter = last.ChoiceCounter;
   p.Run = 0;
   // StepOverRail moves the point unless it is blocked, or the choice at the counter names no way (then
@@ -528,7 +525,14 @@ bool TTrum::SyncChain() {
   while (j < ChainCount && !(Chain[j].Rail == front.Rail && Chain[j].ChoiceCounter == front.ChoiceCounter)) ++j;
   if (j >= ChainCount) return BuildChain();
   if (s > 0) {
-    std::copy(Chain.begin() + s, Chain.begin() + ChainCount, Chain.begin());
+    // The new first entry starts the offsets and the lengths from zero again.
+    const int64_t offset = Chain[s].Offset, behind = Chain[s - 1].End + Chain[s - 1].Offset;
+    for (int32_t k = s; k < ChainCount; ++k) {
+      TChainStep& c = Chain[k - s];
+      c = Chain[k];
+      c.Offset -= offset;
+      c.End -= behind - offset;
+    }
     ChainCount -= s;
     j -= s;
     ++ChainEpoch;
@@ -569,7 +573,8 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
       if (Chain[k].Rail == Chain[k - 1].Rail) break;
     }
   };
-  const int64_t x0 = Axles[0].Run + Chain[j0].End - Chain[j0].Length16;
+  // (The lengths behind point 0's rail less its Offset.)
+  const int64_t x0 = Axles[0].Run + (j0 > 0 ? Chain[j0 - 1].End + Chain[j0 - 1].Offset - Chain[j0].Offset : 0);
   int32_t kA = j0;
   advance(kA, x0 + brake);
   if (cannot) return false;
@@ -620,7 +625,7 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
     const TChainStep& c = Chain[index];
     point.Run = Axles[0].Run + (c.Offset - Chain[j0].Offset);
     point.Rail = c.Rail;
-    point.PrevRail = c.PrevRail;
+    point.PrevRail = Chain[index - 1].Rail;  // index > j0 >= 0
     point.ChoiceCounter = c.ChoiceCounter;
   };
   pointAt(kFront, FrontMark);

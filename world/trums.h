@@ -182,15 +182,15 @@ class TTrum {
   // A point that runs over the chain's rails keeps its run plus the rails' lengths behind it minus
   // their entry runs; End is that value at this rail's end, so a point runs past the rail exactly
   // when the value passes End.
+  // The rail an entry's point came from is the rail of the entry before it.
   struct TChainStep {
     int64_t Offset;  // the entry runs added from the chain's first rail up to this one
     int64_t End;     // the lengths up to and with this rail's, less Offset
-    int32_t Rail, PrevRail;
-    int32_t Length16;
+    int32_t Rail;
     uint16_t ChoiceCounter;
     uint8_t Flags;  // chainHas | chainAdvance | chainStop
   };
-  static_assert(sizeof(TChainStep) == 32);
+  static_assert(sizeof(TChainStep) == 24);
   static constexpr int32_t ChainCapacity = 64;
   static constexpr uint8_t chainHas = 1, chainAdvance = 2, chainStop = 4;
   uint32_t ChainGeneration = 0;  // the walk table the entries were read from
