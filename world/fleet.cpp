@@ -241,6 +241,9 @@ namespace {
 // of a range: what they read there is never taken.
 constexpr int32_t KeyPad = 4;
 int32_t SortKeys[KeyPad + MaxTrums + KeyPad];
+// Beside the keys while the world step sorts: the tram at that position waits to appear (taken from
+// its record before the sort, so the step need not read every record again to find the few).
+uint8_t SortWaiting[MaxTrums];
 
 // The first position from i on whose key is not below the pivot: the scan of a partition, four keys
 // at a time where the processor compares four at once. The caller knows that such a position lies
@@ -286,6 +289,7 @@ void SortByKeys(int32_t lo, int32_t hi) {
     if (i <= j) {
       std::swap(TrumsByDelay[i], TrumsByDelay[j]);
       std::swap(keys[i], keys[j]);
+      std::swap(SortWaiting[i], SortWaiting[j]);
       ++i;
       --j;
     }
@@ -325,6 +329,7 @@ void BringPlayerTramForward() {
       const TAxlePoint& q = t->Axles[t->AxleCount - 2];
       if (q.Rail == front.Rail && (q.Run > front.Run) == passed) {
         std::swap(TrumsByDelay[i], TrumsByDelay[p]);
+        std::swap(SortWaiting[i], SortWaiting[p]);
         p = i;
         swapped = true;
         break;
@@ -337,16 +342,20 @@ void BringPlayerTramForward() {
 void WorldStep() {
   EnsureWalkRails();
   DayAngle = DayAngleOfClock();
-  if (TrumCount > 0) SortTrams(0, TrumCount - 1);
-  BringPlayerTramForward();
+  // One pass over the records before the sort: the sort's keys, which trams wait to appear, and the
+  // release of every reservation, which must all be gone before any tram moves (releases add up the
+  // same in any order, and neither the sort nor bringing the user's tram forward reads a counter).
+  int32_t* keys = SortKeys + KeyPad;
   for (int32_t i = 0; i < TrumCount; ++i) {
     if (i + 4 < TrumCount) {  // the release reads the flags at the record's front and the marked rails
       const TTrum* ahead = TrumsByDelay[i + 4];
-      platform::Prefetch(ahead);
+      platform::Prefetch(&ahead->Delay);
       platform::Prefetch(&ahead->MarksOverflow);
       platform::Prefetch(ahead->MarkedRails.data());
     }
     TTrum* t = TrumsByDelay[i];
+    keys[i] = t->Delay;
+    SortWaiting[i] = !t->Active;
     if (!t->Active || t->State >= 4) continue;  // a retired tram is never Active
     if (!t->Bell && !t->MarksOverflow) {  // ReleaseRails(true) from the list, without the call
       AddOccupancyAll(t->MarkedRails.data() + t->BodyMarkCount, t->ReserveMarkCount, -16);
@@ -355,10 +364,10 @@ void WorldStep() {
       t->ReleaseRails(true);
     }
   }
-  for (int32_t i = 0; i < TrumCount; ++i) {
-    TTrum* t = TrumsByDelay[i];
-    if (!t->Active) t->SaveAndAdvance();
-  }
+  if (TrumCount > 0) SortByKeys(0, TrumCount - 1);
+  BringPlayerTramForward();
+  for (int32_t i = 0; i < TrumCount; ++i)
+    if (SortWaiting[i]) TrumsByDelay[i]->SaveAndAdvance();
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];
     PrefetchForMove(i);

@@ -552,6 +552,32 @@ TEST(Fleet, TheUsersTramMovesAfterTheTramAheadOnItsRail) {
   PlayerTram = nullptr;
 }
 
+// The user's tram waiting to appear, brought forward past the tram ahead on its rail: the step still
+// lets the waiting tram appear, and not the running one.
+TEST(Fleet, AWaitingUsersTramBroughtForwardStillAppears) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  TTrum& player = *TrumList[0];
+  TTrum& other = *TrumList[1];
+  player.ReleaseRails(true);  // back to waiting where it stands, its way free
+  player.ReleaseRails(false);
+  player.Active = 0;
+  --player.Route->TrumsOut;
+  --TrumsOut;
+  player.Delay = other.Delay - 1000;  // sorted first, so that the other tram is brought before it
+  TAxlePoint& q = other.Axles[other.AxleCount - 2];
+  q.Rail = player.Axles[0].Rail;
+  q.Run = player.Axles[0].Run + 1000;
+  PlayerTram = &player;
+  WorldStep();
+  PlayerTram = nullptr;
+  EXPECT_TRUE(player.Active);
+  EXPECT_EQ(TrumsOut, 2);
+}
+
 TEST(Terminus, ChangingCabsWhereTheRouteGoesOnIsOffRoute) {
   const TMiniCity c = MakeMiniCity();
   TTrumWorld w;
