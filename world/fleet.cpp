@@ -49,6 +49,11 @@ int32_t LeftRails[MaxTrums];
 // With a thousand trams a step waits on memory: each tram's record and rails were pushed out of the
 // cache by the trams moved before it. They are fetched a few trams ahead, in two stages (the second
 // reads the list of marked rails the first fetched), so that the waits overlap with the work.
+// Below this many trams the records and rails that the moves read stay in the processor's cache from
+// one step to the next, and fetching them ahead only costs its own instructions (measured: it pays
+// from about 600 trams up, and costs 3-4% of the step at 100 and 256).
+constexpr int32_t PrefetchFleet = 512;
+
 void PrefetchForMove(int32_t i) {
   if (i + 4 < TrumCount) {
     const TTrum* t = TrumsByDelay[i + 4];
@@ -346,6 +351,7 @@ void WorldStep() {
   // release of every reservation, which must all be gone before any tram moves (releases add up the
   // same in any order, and neither the sort nor bringing the user's tram forward reads a counter).
   int32_t* keys = SortKeys + KeyPad;
+  const bool prefetch = TrumCount > PrefetchFleet;
   for (int32_t i = 0; i < TrumCount; ++i) {
     if (i + 4 < TrumCount) {  // the release reads the flags at the record's front and the marked rails
       const TTrum* ahead = TrumsByDelay[i + 4];
@@ -370,7 +376,7 @@ void WorldStep() {
     if (SortWaiting[i]) TrumsByDelay[i]->SaveAndAdvance();
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumsByDelay[i];
-    PrefetchForMove(i);
+    if (prefetch) PrefetchForMove(i);
     LeftRails[i] = -1;
     if (!t->Active) continue;
     const int32_t before = t->Axles[t->AxleCount - 1].Rail;
