@@ -325,6 +325,11 @@ void BringPlayerTramForward() {
     bool swapped = false;
     bool passed = false;
     for (int32_t i = 0; i < TrumCount; ++i) {
+      if (i + 8 < TrumCount) {  // every record is read: their flags, then the axle behind the rear
+        const TTrum* ahead = TrumsByDelay[i + 8];
+        platform::Prefetch(&ahead->Active);
+        platform::Prefetch(&ahead->Axles[std::clamp(ahead->AxleCount - 2, 0, MaxAxlePoints - 1)]);
+      }
       TTrum* t = TrumsByDelay[i];
       if (t == PlayerTram) {
         passed = true;
