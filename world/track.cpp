@@ -551,9 +551,13 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
   // Entry k + 1 exists, or the step over entry k is blocked (false, with `blocked`), or the chain
   // cannot tell (false).
   bool cannot = false;
+  int32_t count = ChainCount;  // held here: the walks ask it at every entry
   auto next = [&](int32_t k) {
-    if (k + 1 < ChainCount) return true;
-    if (ExtendChain()) return true;
+    if (k + 1 < count) return true;
+    if (ExtendChain()) {
+      count = ChainCount;
+      return true;
+    }
     if (ChainEnd != TChainEnd::Blocked) cannot = true;
     return false;
   };
