@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/numeric.h"
+#include "platform/prefetch.h"
 #include "platform/random.h"
 #include "world/dists.h"
 #include "world/network.h"
@@ -258,12 +259,15 @@ void TTrum::UpdateLamps() {
 bool TTrum::CheckCollision(int32_t index) const {
   if (index < 0 || index >= TrumCount || !TrumList[index]) return true;
   const TTrum& me = *TrumList[index];
-  for (int32_t c = 0; c < me.CarCount; ++c) {
-    const TFrame& a = me.BodyFrames[c];
-    for (int32_t t = 0; t < TrumCount; ++t) {
-      const TTrum* other = TrumList[t];
-      if (!other || other == &me || !other->Active || !other->Visible || !other->Model[0]) continue;
-      const double reach = (me.Type().Width + other->Type().Width) / 2;
+  // Every record of the fleet is read for its flags, once (the answer does not depend on the order in
+  // which the pairs of cars are tried), a few records ahead of the test.
+  for (int32_t t = 0; t < TrumCount; ++t) {
+    if (t + 8 < TrumCount && TrumList[t + 8]) platform::Prefetch(&TrumList[t + 8]->Active);
+    const TTrum* other = TrumList[t];
+    if (!other || other == &me || !other->Active || !other->Visible || !other->Model[0]) continue;
+    const double reach = (me.Type().Width + other->Type().Width) / 2;
+    for (int32_t c = 0; c < me.CarCount; ++c) {
+      const TFrame& a = me.BodyFrames[c];
       for (int32_t d = 0; d < other->CarCount; ++d) {
         const TFrame& b = other->BodyFrames[d];
         if (std::fabs(a.Origin.Z - b.Origin.Z) >= 4) continue;
