@@ -63,7 +63,7 @@ void TTrum::Move() {
     if (State >= 4) FollowTrackDerailed();
     else FollowTrack();
     DoorMotion();
-    if (Speed >= 0.12222 && PassDoorState > 0.1) SetState(2);
+    if (PassDoorState > 0.1 && Speed >= 0.12222) SetState(2);  // open doors first: they decide, seldom open
     if (Speed < 1.0 / 18 && IsStopRail(Axles[1].Rail)) PassengerFlow();
     if (-Delay > MaxDelay) MaxDelay = -Delay;
     Dynamics();
