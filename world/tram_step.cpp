@@ -141,7 +141,7 @@ void TTrum::MoveAxles() {
     PrevAxles[i] = Axles[i];
     TAxlePoint& p = Axles[i];
     p.Run += step;
-    if (p.Rail == knownRail && p.Run <= knownLength) continue;
+    if ((p.Rail == knownRail) & (p.Run <= knownLength)) continue;  // both read, one branch
     const TWalkRail* w = WalkOf(p.Rail);
     if (!w) continue;
     knownRail = p.Rail;
