@@ -107,6 +107,35 @@ TEST(Numeric, RoundingIsHalfToEvenInEveryRoundingMode) {
   }
 }
 
+// The 32-bit rounding takes the 64-bit one and meets its range at the ends: every value from the
+// halves around the limits to the edge of whole doubles (2^52), in every rounding mode.
+TEST(Numeric, RoundingTo32BitsSaturatesAtTheLimitsOfTheRange) {
+  constexpr int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  struct Case { double x; int32_t round; };
+  const Case cases[] = {{2147483646.5, 2147483646}, {2147483646.5000005, hi},     {2147483647.5, hi},
+                        {-2147483647.5, lo},         {-2147483648.5, lo},         {-2147483646.5, -2147483646},
+                        {4503599627370495.5, hi},    {-4503599627370495.5, lo},   {4503599627370496.0, hi},
+                        {-4503599627370497.0, lo},   {-0.0, 0},                   {-0.49999999999999994, 0},
+                        {1e-300, 0}};
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    for (const auto& c : cases) {
+      volatile double x = c.x;
+      EXPECT_EQ(RoundToInt(x), c.round) << c.x << " mode " << mode;
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+  uint64_t seed = 11;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    // Magnitudes from below one up to 2^44, halves included.
+    volatile double x = static_cast<double>(static_cast<int64_t>(seed) >> (20 + i % 40)) / ((i % 3) + 1);
+    const double n = std::nearbyint(x);
+    const int32_t want = n >= 2147483648.0 ? hi : n <= -2147483648.0 ? lo : static_cast<int32_t>(n);
+    EXPECT_EQ(RoundToInt(x), want) << x;
+  }
+}
+
 // ---------------------------------------------------------------- random generator
 
 TEST(Random, FollowsTheLinearCongruentialSequence) {

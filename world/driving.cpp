@@ -34,6 +34,55 @@ struct TNotchTable {
 };
 const TNotchTable NotchTable;
 
+// The first notch of n that reaches a wanted value above 0 (the last notch if none does).
+double DriveNotchOf(double wanted, int32_t n) {
+  if (n <= TabledNotches) {
+    const double* v = NotchTable.Drive[n];
+    int32_t notch = 1;
+    while (notch < n && v[notch] < wanted) ++notch;
+    return v[notch];
+  }
+  double value = 0;
+  for (int32_t notch = 1; notch <= n; ++notch) {
+    value = NotchValue(notch, n);
+    if (value >= wanted) break;
+  }
+  return value;
+}
+
+// The same for a wanted value below 0, on the braking side.
+double BrakeNotchOf(double wanted, int32_t n) {
+  if (n <= TabledNotches) {
+    const double* v = NotchTable.Brake[n];
+    int32_t notch = 1;
+    while (notch < n && !(v[notch] <= wanted)) ++notch;
+    return v[notch];
+  }
+  double value = 0;
+  for (int32_t notch = -1; notch >= -n; --notch) {
+    value = NotchValue(notch, n);
+    if (value <= wanted) break;
+  }
+  return value;
+}
+
+// The notches the computer driver takes for each driving style, its traction's and its brake's, for
+// the usual counts of notches: it brakes or drives in most steps of every tram, and a table read
+// needs no search.
+struct TStyleNotches {
+  double Traction[StyleCount][TabledNotches + 1];
+  double Brake[StyleCount][TabledNotches + 1];
+  TStyleNotches() {
+    for (int32_t i = 0; i < StyleCount; ++i)
+      for (int32_t n = 1; n <= TabledNotches; ++n) {
+        const TDrivingStyle& style = StyleOf(static_cast<int8_t>(i - 2));
+        Traction[i][n] = DriveNotchOf(style.Traction, n);
+        Brake[i][n] = BrakeNotchOf(-style.Brake, n);
+      }
+  }
+};
+const TStyleNotches StyleNotches;
+
 }  // namespace
 
 double TTrum::ControllerValue(int32_t notch) const {
@@ -42,38 +91,31 @@ double TTrum::ControllerValue(int32_t notch) const {
 
 void TTrum::SetController(double wanted) {
   // The first notch that reaches the wanted value, or the last notch.
-  if (wanted == 0) {
-    Controller = 0;
-  } else if (wanted > 0) {
-    const int32_t n = std::max(1, Type().CPositions[0]);
-    if (n <= TabledNotches) {
-      const double* v = NotchTable.Drive[n];
-      int32_t notch = 1;
-      while (notch < n && v[notch] < wanted) ++notch;
-      Controller = v[notch];
-      return;
-    }
-    for (int32_t notch = 1; notch <= n; ++notch) {
-      Controller = NotchValue(notch, n);
-      if (Controller >= wanted) break;
-    }
-  } else {
-    const int32_t n = std::max(1, Type().CPositions[1]);
-    if (n <= TabledNotches) {
-      const double* v = NotchTable.Brake[n];
-      int32_t notch = 1;
-      while (notch < n && !(v[notch] <= wanted)) ++notch;
-      Controller = v[notch];
-      return;
-    }
-    for (int32_t notch = -1; notch >= -n; --notch) {
-      Controller = NotchValue(notch, n);
-      if (Controller <= wanted) break;
-    }
-  }
+  if (wanted == 0) Controller = 0;
+  else if (wanted > 0) Controller = DriveNotchOf(wanted, std::max(1, Type().CPositions[0]));
+  else Controller = BrakeNotchOf(wanted, std::max(1, Type().CPositions[1]));
 }
 
-void TTrum::Braking() { SetController(-StyleOf(ScheduleState).Brake); }
+namespace {
+
+[[gnu::always_inline]] inline double TractionNotchOf(const TTrum& t) {
+  const int32_t n = std::max(1, t.Type().CPositions[0]);
+  return n <= TabledNotches ? StyleNotches.Traction[StyleIndex(t.ScheduleState)][n]
+                            : DriveNotchOf(StyleOf(t.ScheduleState).Traction, n);
+}
+
+[[gnu::always_inline]] inline double BrakeNotchOf(const TTrum& t) {
+  const int32_t n = std::max(1, t.Type().CPositions[1]);
+  return n <= TabledNotches ? StyleNotches.Brake[StyleIndex(t.ScheduleState)][n]
+                            : BrakeNotchOf(-StyleOf(t.ScheduleState).Brake, n);
+}
+
+}  // namespace
+
+double TTrum::TractionNotch() const { return TractionNotchOf(*this); }
+double TTrum::BrakeNotch() const { return BrakeNotchOf(*this); }
+
+void TTrum::Braking() { Controller = BrakeNotchOf(*this); }
 
 void TTrum::Control() {
   if (ParkCounter != 0) return;
@@ -139,10 +181,10 @@ void TTrum::Autopilot() {
     return;
   }
   Controller = AutopilotController;
-  if (Speed >= TargetSpeed) Braking();
-  else if (TargetSpeed - (0.392 / 625 + 1.35 * Traction) < Speed) SetController(0);
-  else if (TargetSpeed - 1 / 22.5 > Speed || Speed < 0.01) SetController(style.Traction);
-  if (PassDoorState > 0.11) Braking();
+  if (Speed >= TargetSpeed) Controller = BrakeNotchOf(*this);
+  else if (TargetSpeed - (0.392 / 625 + 1.35 * Traction) < Speed) Controller = 0;
+  else if (TargetSpeed - 1 / 22.5 > Speed || Speed < 0.01) Controller = TractionNotchOf(*this);
+  if (PassDoorState > 0.11) Controller = BrakeNotchOf(*this);
   AutopilotController = Controller;
 
   const TAxlePoint& front = Axles[1];

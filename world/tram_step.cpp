@@ -63,7 +63,7 @@ void TTrum::Move() {
     if (State >= 4) FollowTrackDerailed();
     else FollowTrack();
     DoorMotion();
-    if (Speed >= 0.12222 && PassDoorState > 0.1) SetState(2);
+    if (PassDoorState > 0.1 && Speed >= 0.12222) SetState(2);  // open doors first: they decide, seldom open
     if (Speed < 1.0 / 18 && IsStopRail(Axles[1].Rail)) PassengerFlow();
     if (-Delay > MaxDelay) MaxDelay = -Delay;
     Dynamics();
@@ -78,15 +78,19 @@ void TTrum::Move() {
 }
 
 void TTrum::MoveAxles() {
-  const bool wasStop = IsStopRail(Axles[1].Rail);
+  // Point 1's rail is read for its stop, its ways, its length and its contact point: looked up once,
+  // and again only after the point has passed a rail end.
+  const TWalkRail* r1 = RailOf(Axles[1].Rail);
+  const TWalkRail* w1 = r1 && r1->Has ? r1 : nullptr;
+  const bool wasStop = r1 && r1->Stop;
   if (SwitchPulse <= 0.01) SwitchPulse = 0;
   else SwitchPulse *= 0.9;
   if (SwitchPulse == 0) {
     SwitchRequest = 0;
-    if (const TWalkRail* r = WalkOf(Axles[1].Rail); r && (IsSwitch(*r) || r->ThirdWay >= 0)) {
+    if (w1 && (IsSwitch(*w1) || w1->ThirdWay >= 0)) {
       switch (ChoiceAt(Axles[1].ChoiceCounter)) {
-        case 0: SwitchRequest = IsSwitch(*r) ? 2 : 1; break;
-        case 1: SwitchRequest = IsSwitch(*r) ? 3 : 1; break;
+        case 0: SwitchRequest = IsSwitch(*w1) ? 2 : 1; break;
+        case 1: SwitchRequest = IsSwitch(*w1) ? 3 : 1; break;
         case 2: SwitchRequest = 4; break;
         default: break;
       }
@@ -104,34 +108,40 @@ void TTrum::MoveAxles() {
   const int32_t last = AxleCount - 1;
   if (State != 4) {
     PrevAxles[0] = Axles[0];
-    Axles[0].Run += step;
-    AdvanceOverRails(Axles[0], false);
+    TAxlePoint& p = Axles[0];
+    p.Run += step;
+    // Walking on is called for only when the point leaves its rail (it does nothing otherwise).
+    if (const TWalkRail* w = WalkOf(p.Rail); w && p.Run > w->Length16) AdvanceOverRails(p, false);
   }
   {
     PrevAxles[1] = Axles[1];
     TAxlePoint& p = Axles[1];
     p.Run += step;
-    if (PassRailEnd(p)) {
+    if (w1 && p.Run > w1->Length16 && PassRailEnd(p)) {
       if (wasStop && !StopServed) SetState(3);
       StopServed = Type().Cargo;
       ForgetExchange();
+      r1 = RailOf(p.Rail);
+      w1 = r1 && r1->Has ? r1 : nullptr;
     }
-    const int64_t mark = RailLength16(p.Rail) - 10 * Metre16;
-    if (!Type().Cargo && IsStopRail(p.Rail) && PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
+    if (r1 && r1->Stop && !Type().Cargo) {
+      const int64_t mark = (w1 ? w1->Length16 : int64_t{0}) - 10 * Metre16;
+      if (PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
+    }
   }
   // The axles behind: most stay within their rail, and most stand on the rail of the axle before,
   // starting with point 1's.
   int32_t knownRail = -1;
   int64_t knownLength = 0;
-  if (const TWalkRail* w = WalkOf(Axles[1].Rail)) {
+  if (w1) {
     knownRail = Axles[1].Rail;
-    knownLength = w->Length16;
+    knownLength = w1->Length16;
   }
   for (int32_t i = 2; i <= last; ++i) {
     PrevAxles[i] = Axles[i];
     TAxlePoint& p = Axles[i];
     p.Run += step;
-    if (p.Rail == knownRail && p.Run <= knownLength) continue;
+    if ((p.Rail == knownRail) & (p.Run <= knownLength)) continue;  // both read, one branch
     const TWalkRail* w = WalkOf(p.Rail);
     if (!w) continue;
     knownRail = p.Rail;
@@ -145,12 +155,11 @@ void TTrum::MoveAxles() {
       TickCounter -= Route->RoundTrip;
   }
 
-  if (const TWalkRail* r = WalkOf(Axles[1].Rail); r && IsSwitch(*r) && PrevAxles[1].Run <= r->ContactPoint &&
-                                                  r->ContactPoint < Axles[1].Run) {
-    const int64_t length = r->Length16;
-    if (length - r->EntryRun0 < 25 * Metre16 || length - r->EntryRun1 < 25 * Metre16 ||
-        platform::Random(256) < RailParam(Axles[1].Rail)) {
-      InfoOf(Axles[1].Rail)->SwitchPos = IsPowered() == ElectroLeft ? r->Next0 : r->Next1;
+  if (w1 && IsSwitch(*w1) && PrevAxles[1].Run <= w1->ContactPoint && w1->ContactPoint < Axles[1].Run) {
+    const int64_t length = w1->Length16;
+    if (length - w1->EntryRun0 < 25 * Metre16 || length - w1->EntryRun1 < 25 * Metre16 ||
+        platform::Random(256) < w1->Param) {
+      InfoOf(Axles[1].Rail)->SwitchPos = IsPowered() == ElectroLeft ? w1->Next0 : w1->Next1;
       SwitchPulse = 1;
     }
   }

@@ -1,6 +1,7 @@
 // Checked access to the rails and their connection records for the tram routines: every index a
 // map or a route supplies is tested before use, so a bad map cannot make a step read out of bounds.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "world/map.h"
@@ -103,12 +104,12 @@ struct TDrivingStyle {
   double BrakeRate = 3 * Brake / 625;                 // m a tick per tick
   double BrakeRateDown = (3 * Brake - 0.392) / 625;   // the same on raised track not climbing
 };
+constexpr int32_t StyleCount = 5;
+// The style of a schedule state; states beyond the range take the nearest end's.
+inline int32_t StyleIndex(int8_t scheduleState) { return std::clamp(scheduleState + 2, 0, StyleCount - 1); }
 inline const TDrivingStyle& StyleOf(int8_t scheduleState) {
-  static const TDrivingStyle styles[5] = {
+  static const TDrivingStyle styles[StyleCount] = {
       {0.35, 0.35, 20, 0.5, 0}, {0.35, 0.35, 30, 0.5, 0}, {0.7, 0.35, 40, 0.4, 2},
       {1.0, 0.7, 999, 0.2, 5},  {1.0, 0.7, 999, 0, 9}};
-  int32_t i = scheduleState + 2;
-  if (i < 0) i = 0;
-  if (i > 4) i = 4;
-  return styles[i];
+  return styles[StyleIndex(scheduleState)];
 }

@@ -71,6 +71,9 @@ class TTrum {
   // Driving.
   double ControllerValue(int32_t notch) const;
   void SetController(double wanted);
+  // The notches SetController gives for the traction and the brake of the tram's driving style.
+  double TractionNotch() const;
+  double BrakeNotch() const;
   void Control();
   void Autopilot();
   void PlayerCommands();

@@ -81,6 +81,39 @@ TEST(Placing, RaisedTrackRampsAndStraightJoins) {
 
 // ---------------------------------------------------------------- accidents
 
+// Points 0 and 1 pass onto the next rail in the step that takes them beyond their rail's end, and
+// not before: a point that comes to rest on the end itself stays on its rail (the move walks a point
+// on only when it is beyond its rail).
+TEST(Placing, TheFrontPointsLeaveTheirRailJustBeyondItsEnd) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(3000, [] { return TrumList[0]->Active != 0; }));
+  TTrum& t = *TrumList[0];
+  const auto axles = t.Axles;
+  t.Speed = 0.5;
+  const int64_t step = Metre16 / 2;
+  for (int32_t k : {0, 1})
+    for (int64_t beyond : {-1, 0, 1}) {
+      t.Axles = axles;
+      TAxlePoint& p = t.Axles[k];
+      const int32_t rail = p.Rail;
+      const TRailInfo& r = *w.M().RailInfo[rail];
+      ASSERT_EQ(r.Next0, r.Next1);
+      p.Run = r.Length16 - step + beyond;
+      t.MoveAxles();
+      if (beyond <= 0) {
+        EXPECT_EQ(p.Rail, rail) << "point " << k << ", " << beyond;
+        EXPECT_EQ(p.Run, r.Length16 + beyond) << "point " << k << ", " << beyond;
+      } else {
+        EXPECT_EQ(p.Rail, r.Next0) << "point " << k;
+        EXPECT_EQ(p.PrevRail, rail) << "point " << k;
+        EXPECT_EQ(p.Run, r.EntryRun0 + beyond) << "point " << k;
+      }
+    }
+}
+
 TEST(Accidents, DeadEndStopsTheFrontAndTheTrailingAxles) {
   TTrumWorld w;
   w.WriteType("T", kPlainType);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "tests/trums/trum_world.h"
+#include "world/trum_rails.h"
 
 using namespace trum_tests;
 
@@ -73,6 +74,36 @@ TEST(TrumRecord, SetControllerPicksTheFirstNotchThatReaches) {
       }
     }
   }
+}
+
+// The computer driver's notches for its style come from a table for the usual counts of notches:
+// the same notch SetController finds for the style's traction and brake, for every style (states
+// beyond the range take the nearest end's), on both sides of the table's edge, and after the type's
+// counts change.
+TEST(TrumRecord, TheStylesNotchesAreThoseSetControllerFinds) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop()));
+  CreateAllTrams();
+  TTrum& t = *TrumList[0];
+  for (int32_t n : {0, 1, 2, 3, 7, 24, 25, 40}) {
+    t.Model[0]->CPositions[0] = n;
+    t.Model[0]->CPositions[1] = n == 0 ? 0 : n + 2;  // the sides differ
+    for (int8_t state : {-4, -2, -1, 0, 1, 2, 3}) {
+      t.ScheduleState = state;
+      t.SetController(StyleOf(state).Traction);
+      EXPECT_EQ(t.TractionNotch(), t.Controller) << n << " notches, state " << int(state);
+      t.SetController(-StyleOf(state).Brake);
+      EXPECT_EQ(t.BrakeNotch(), t.Controller) << n << " notches, state " << int(state);
+    }
+  }
+  // The styles' notches differ where the notches allow it, so a table read for the wrong style shows.
+  t.Model[0]->CPositions[0] = t.Model[0]->CPositions[1] = 9;
+  t.ScheduleState = -2;
+  const double slowBrake = t.BrakeNotch(), slowTraction = t.TractionNotch();
+  t.ScheduleState = 2;
+  EXPECT_LT(t.BrakeNotch(), slowBrake);
+  EXPECT_GT(t.TractionNotch(), slowTraction);
 }
 
 // ---------------------------------------------------------------- creation
