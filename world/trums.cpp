@@ -352,15 +352,20 @@ void TTrum::PlacePoint(const TAxlePoint& point, TVec3& place) const {
   const double L = (own ? own->Length16 / double{Metre16} + own->Fillet : RailLength(*Map, point.Rail));
   const double h = L > 0 ? (r.X2 - r.X1) / L : 0;
   const double l = L > 0 ? (r.Y2 - r.Y1) / L : 0;
-  const double k = prev && point.PrevRail != point.Rail ? RailsCurveParam(*Map, point.Rail, point.PrevRail) : 0;
-  if (e >= f || k == 0 || f <= 0) {
+  // The curve between the two rails matters only on the fillet at the rail's start, where a point
+  // is seldom: it is worked out only there.
+  const bool onFillet = !(e >= f) && !(f <= 0);
+  const double k =
+      onFillet && prev && point.PrevRail != point.Rail ? RailsCurveParam(*Map, point.Rail, point.PrevRail) : 0;
+  if (!onFillet || k == 0) {
     place.X = r.X1 + e * h;
     place.Y = r.Y1 + e * l;
   } else {
     const double phi = k * (e - f) / (2 * f);
-    const double s = 2 * f * std::sin(phi) / k;
-    place.X = r.X1 + f * h + (h * std::cos(phi) + l * std::sin(phi)) * s;
-    place.Y = r.Y1 + f * l + (l * std::cos(phi) - h * std::sin(phi)) * s;
+    const double sine = std::sin(phi), cosine = std::cos(phi);
+    const double s = 2 * f * sine / k;
+    place.X = r.X1 + f * h + (h * cosine + l * sine) * s;
+    place.Y = r.Y1 + f * l + (l * cosine - h * sine) * s;
   }
   place.Z = 0;
   if (r.Kind() == kindRaisedTrack) {
