@@ -313,6 +313,14 @@ bool TTrum::CheckCollision(int32_t index) const {
       for (int32_t d = 0; d < other->CarCount; ++d) {
         const TFrame& b = other->BodyFrames[d];
         if (std::fabs(a.Origin.Z - b.Origin.Z) >= 4) continue;
+        // Cars whose spans lie farther apart than the reach (with a metre to spare) along x or y
+        // cannot touch; most cars in view are.
+        const double gap = reach + 1;
+        if (std::min(a.P1.X, a.P2.X) - std::max(b.P1.X, b.P2.X) > gap ||
+            std::min(b.P1.X, b.P2.X) - std::max(a.P1.X, a.P2.X) > gap ||
+            std::min(a.P1.Y, a.P2.Y) - std::max(b.P1.Y, b.P2.Y) > gap ||
+            std::min(b.P1.Y, b.P2.Y) - std::max(a.P1.Y, a.P2.Y) > gap)
+          continue;
         if (Dist2SS(a.P1.X, a.P1.Y, a.P2.X, a.P2.Y, b.P1.X, b.P1.Y, b.P2.X, b.P2.Y) < reach * reach) return false;
       }
     }

@@ -222,6 +222,43 @@ TEST(Accidents, TheUserRunsIntoAStandingTram) {
   EXPECT_TRUE(t.CheckCollision(0));
 }
 
+// Cars collide when they come nearer than half their widths added, side by side or end to end,
+// on either side: a car whose span lies a little further off than that is no collision.
+TEST(Accidents, CarsCollideWithinHalfTheirWidths) {
+  TTrumWorld w;
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  TTrum& t = *TrumList[0];
+  TTrum& other = *TrumList[1];
+  other.Visible = 1;
+  const double reach = (t.Type().Width + other.Type().Width) / 2;
+  ASSERT_GT(reach, 1);
+  const TVec3 p1{1000, 1000, 0}, p2{1015, 1000, 0};
+  for (int32_t c = 0; c < t.CarCount; ++c) {
+    t.BodyFrames[c].P1 = p1;
+    t.BodyFrames[c].P2 = p2;
+    t.BodyFrames[c].Origin = p1;
+  }
+  struct TCase {
+    double Dx, Dy;
+    bool Hits;
+  };
+  const TCase cases[] = {{0, reach - 0.05, true},       {0, reach + 0.05, false},
+                         {0, -(reach - 0.05), true},    {0, -(reach + 0.05), false},
+                         {15 + reach - 0.05, 0, true},  {15 + reach + 0.05, 0, false},
+                         {-15 - reach + 0.05, 0, true}, {-15 - reach - 0.05, 0, false}};
+  for (const TCase& c : cases) {
+    for (int32_t d = 0; d < other.CarCount; ++d) {
+      other.BodyFrames[d].P1 = {p1.X + c.Dx, p1.Y + c.Dy, 0};
+      other.BodyFrames[d].P2 = {p2.X + c.Dx, p2.Y + c.Dy, 0};
+      other.BodyFrames[d].Origin = other.BodyFrames[d].P1;
+    }
+    EXPECT_EQ(!t.CheckCollision(0), c.Hits) << c.Dx << " " << c.Dy;
+  }
+}
+
 TEST(Accidents, ASwitchThrownUnderAStandingTrainDerailsTheMiddleAxles) {
   const TMiniCity c = MakeMiniCity();
   TTrumWorld w;
