@@ -13,6 +13,14 @@ using namespace trum_tests;
 
 namespace {
 
+// The loop with two trams of the plain type, run until both are out.
+void TwoTramsOut(TTrumWorld& w) {
+  w.WriteType("T", kPlainType);
+  ASSERT_TRUE(w.Load(Loop(), 2));
+  CreateAllTrams();
+  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+}
+
 // The first tram, out on the line, made the user's tram in a running game and driven by hand.
 TTrum& Player() {
   EXPECT_TRUE(RunUntil(3000, [] { return TrumList[0]->Active != 0; }));
@@ -208,10 +216,7 @@ TEST(Sway, AJoltSwingsACarAtRestAndTheSwingDiesOut) {
 
 TEST(Accidents, TheUserRunsIntoAStandingTram) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop(), 2));
-  CreateAllTrams();
-  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  ASSERT_NO_FATAL_FAILURE(TwoTramsOut(w));
   TTrum& standing = *TrumList[1];
   standing.Traction = 0;  // it will not move again
   TTrum& t = Player();
@@ -226,10 +231,7 @@ TEST(Accidents, TheUserRunsIntoAStandingTram) {
 // on either side: a car whose span lies a little further off than that is no collision.
 TEST(Accidents, CarsCollideWithinHalfTheirWidths) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop(), 2));
-  CreateAllTrams();
-  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  ASSERT_NO_FATAL_FAILURE(TwoTramsOut(w));
   TTrum& t = *TrumList[0];
   TTrum& other = *TrumList[1];
   other.Visible = 1;
@@ -473,10 +475,7 @@ TEST(Bell, ABellHeldWhenTheAutopilotTakesOverIsDropped) {
 
 TEST(Faults, AFaultInTheStepIsReportedOnceAndRetiresTheTram) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop(), 2));
-  CreateAllTrams();
-  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  ASSERT_NO_FATAL_FAILURE(TwoTramsOut(w));
   (void)platform::TakeReports();
   TTrum& broken = *TrumList[1];
   PlayerTram = TrumList[0];
@@ -599,10 +598,7 @@ TEST(Driving, RampStatesOfRaisedTrack) {
 
 TEST(Fleet, TheUsersTramMovesAfterTheTramAheadOnItsRail) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop(), 2));
-  CreateAllTrams();
-  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  ASSERT_NO_FATAL_FAILURE(TwoTramsOut(w));
   TTrum& player = *TrumList[0];
   TTrum& other = *TrumList[1];
   PlayerTram = &player;
@@ -626,10 +622,7 @@ TEST(Fleet, TheUsersTramMovesAfterTheTramAheadOnItsRail) {
 // lets the waiting tram appear, and not the running one.
 TEST(Fleet, AWaitingUsersTramBroughtForwardStillAppears) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop(), 2));
-  CreateAllTrams();
-  ASSERT_TRUE(RunUntil(20000, [] { return TrumList[0]->Active && TrumList[1]->Active; }));
+  ASSERT_NO_FATAL_FAILURE(TwoTramsOut(w));
   TTrum& player = *TrumList[0];
   TTrum& other = *TrumList[1];
   player.ReleaseRails(true);  // back to waiting where it stands, its way free
