@@ -46,14 +46,14 @@ void PlayerFault() {
 // Tram positions whose last point changed rail in this step, kept between the steps' phases.
 int32_t LeftRails[MaxTrums];
 
+// Below this many trams the records and rails that the moves read stay in the processor's cache from
+// one step to the next, and fetching them ahead (below) only costs its own instructions (measured:
+// it pays from about 600 trams up, and costs 3-4% of the step at 100 and 256).
+constexpr int32_t PrefetchFleet = 512;
+
 // With a thousand trams a step waits on memory: each tram's record and rails were pushed out of the
 // cache by the trams moved before it. They are fetched a few trams ahead, in two stages (the second
 // reads the list of marked rails the first fetched), so that the waits overlap with the work.
-// Below this many trams the records and rails that the moves read stay in the processor's cache from
-// one step to the next, and fetching them ahead only costs its own instructions (measured: it pays
-// from about 600 trams up, and costs 3-4% of the step at 100 and 256).
-constexpr int32_t PrefetchFleet = 512;
-
 void PrefetchForMove(int32_t i) {
   if (i + 4 < TrumCount) {
     const TTrum* t = TrumsByDelay[i + 4];
