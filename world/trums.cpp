@@ -342,21 +342,41 @@ void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
 
 // ---------------------------------------------------------------- placing
 
-void TTrum::PlacePoint(const TAxlePoint& point, TVec3& place) const {
-  if (!RailInMap(point.Rail)) return;
-  const TRail& r = Map->Rails[point.Rail];
+namespace {
+
+// What placing a point takes from its rail and the rail it came from; the axles of a train mostly
+// stand in runs on the same two rails, which share it.
+struct TPlaceRail {
+  const TRail* R = nullptr;
+  double F = 0, L = 0, H = 0, Dl = 0, K = 0;
+  bool CurveKnown = false;
+};
+
+TPlaceRail PlaceRailOf(const TAxlePoint& point) {
+  TPlaceRail p;
+  p.R = &Map->Rails[point.Rail];
   const TRailInfo* own = InfoOf(point.Rail);
   const TRailInfo* prev = InfoOf(point.PrevRail);
+  p.F = prev ? prev->Fillet : 0;
+  p.L = (own ? own->Length16 / double{Metre16} + own->Fillet : RailLength(*Map, point.Rail));
+  p.H = p.L > 0 ? (p.R->X2 - p.R->X1) / p.L : 0;
+  p.Dl = p.L > 0 ? (p.R->Y2 - p.R->Y1) / p.L : 0;
+  p.CurveKnown = !(prev && point.PrevRail != point.Rail);  // no curve from the rail before: 0
+  return p;
+}
+
+void PlaceOnRail(TPlaceRail& p, const TAxlePoint& point, TVec3& place) {
+  const TRail& r = *p.R;
   const double e = static_cast<double>(point.Run) / Metre16;
-  const double f = prev ? prev->Fillet : 0;
-  const double L = (own ? own->Length16 / double{Metre16} + own->Fillet : RailLength(*Map, point.Rail));
-  const double h = L > 0 ? (r.X2 - r.X1) / L : 0;
-  const double l = L > 0 ? (r.Y2 - r.Y1) / L : 0;
+  const double f = p.F, L = p.L, h = p.H, l = p.Dl;
   // The curve between the two rails matters only on the fillet at the rail's start, where a point
-  // is seldom: it is worked out only there.
+  // is seldom: it is worked out only there, once for the two rails.
   const bool onFillet = !(e >= f) && !(f <= 0);
-  const double k =
-      onFillet && prev && point.PrevRail != point.Rail ? RailsCurveParam(*Map, point.Rail, point.PrevRail) : 0;
+  if (onFillet && !p.CurveKnown) {
+    p.K = RailsCurveParam(*Map, point.Rail, point.PrevRail);
+    p.CurveKnown = true;
+  }
+  const double k = onFillet ? p.K : 0;
   if (!onFillet || k == 0) {
     place.X = r.X1 + e * h;
     place.Y = r.Y1 + e * l;
@@ -379,6 +399,14 @@ void TTrum::PlacePoint(const TAxlePoint& point, TVec3& place) const {
       else if (e > L - 160) place.Z = 0.04 * (L - 10 - e);
     }
   }
+}
+
+}  // namespace
+
+void TTrum::PlacePoint(const TAxlePoint& point, TVec3& place) const {
+  if (!RailInMap(point.Rail)) return;
+  TPlaceRail p = PlaceRailOf(point);
+  PlaceOnRail(p, point, place);
 }
 
 void MakeFrame(const TVec3& a, const TVec3& b, TFrame& frame, double x) {
@@ -456,7 +484,18 @@ void PlaceBodyMiddle(TTrum& t, const TFrame& prevBody, const TFrame& nextBody, c
 void TTrum::UpdateGeometry() {
   GeometryStale = false;
   if (!Model[0] || AxleCount < 4) return;
-  for (int32_t i = 1; i <= AxleCount - 2; ++i) PlacePoint(Axles[i], AxlePlaces[i]);
+  TPlaceRail rail;
+  int32_t railOf = -1, prevOf = -1;
+  for (int32_t i = 1; i <= AxleCount - 2; ++i) {
+    const TAxlePoint& a = Axles[i];
+    if (!RailInMap(a.Rail)) continue;
+    if (a.Rail != railOf || a.PrevRail != prevOf) {
+      rail = PlaceRailOf(a);
+      railOf = a.Rail;
+      prevOf = a.PrevRail;
+    }
+    PlaceOnRail(rail, a, AxlePlaces[i]);
+  }
   PlacesMoved = true;
   const int32_t bogies = std::min((AxleCount - 2) / 2, MaxBogies);
   for (int32_t i = 0; i < bogies; ++i) {
