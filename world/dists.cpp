@@ -36,8 +36,10 @@ bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double
   auto clearlyOpposite = [](double s1, double s2) {
     return StrictlyOpposite(s1, s2) && (s1 > 0.1 || s1 < -0.1 || s2 > 0.1 || s2 < -0.1);
   };
-  return clearlyOpposite(Side(ax, ay, bx, by, cx, cy), Side(ax, ay, bx, by, dx, dy)) &&
-         clearlyOpposite(Side(cx, cy, dx, dy, ax, ay), Side(cx, cy, dx, dy, bx, by));
+  // The tram routines ask it of an axle's short move against a rail across its own: the rail's line
+  // mostly leaves both ends of the move on one side, so that half is asked first (both are pure).
+  return clearlyOpposite(Side(cx, cy, dx, dy, ax, ay), Side(cx, cy, dx, dy, bx, by)) &&
+         clearlyOpposite(Side(ax, ay, bx, by, cx, cy), Side(ax, ay, bx, by, dx, dy));
 }
 
 double Dist2SSNear(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {

@@ -230,15 +230,21 @@ void TTrum::CheckDerail() {
     ax.Silent = 0;
     const TRailInfo* r = InfoOf(ax.Rail);
     if (!r) continue;
+    // What the tests below ask of the axle alone is the same for every rail it meets: whether it came
+    // onto its rail in the last step, or else ran past the fillet's start of the rail it came from.
+    const bool cameOn = ax.Rail != pa.Rail;
+    bool passedFillet = false;
+    if (!cameOn) {
+      const TRailInfo* prev = InfoOf(ax.PrevRail);
+      const double f = prev ? prev->Fillet * Metre16 : 0;
+      passedFillet = pa.Run <= f && f < ax.Run;
+    }
     for (int32_t j = 0; j < MaxOthers && r->Others[j] >= 0; ++j) {
       const int32_t a = r->Others[j];
       const TRailInfo* ra = InfoOf(a);
-      const TRailInfo* prev = InfoOf(ax.PrevRail);
-      const double f = prev ? prev->Fillet * Metre16 : 0;
-      if (ax.PrevRail == a && ax.Rail != pa.Rail) {
+      if (ax.PrevRail == a && cameOn) {
         Jolt(300 - RailParam(a), c, cPrev);
-      } else if (ax.Rail == pa.Rail && pa.Run <= f && f < ax.Run && ax.PrevRail != a && ra &&
-                 (ra->Next0 == ax.Rail || ra->Next1 == ax.Rail)) {
+      } else if (passedFillet && ax.PrevRail != a && ra && (ra->Next0 == ax.Rail || ra->Next1 == ax.Rail)) {
         if (Speed > 1.0 / 3) found = 3;
       } else if (r->OtherCrosses[j] && RailInMap(a) &&
                  (Map->Rails[a].Kind() == kindTrack || Map->Rails[a].Kind() == kindRaisedTrack)) {
