@@ -55,22 +55,29 @@ constexpr int32_t PrefetchFleet = 512;
 // cache by the trams moved before it. They are fetched a few trams ahead, in two stages (the second
 // reads the list of marked rails the first fetched), so that the waits overlap with the work.
 void PrefetchForMove(int32_t i) {
+  constexpr int32_t firstEntries = 8;  // of the chain, fetched with the record's fixed parts
   if (i + 4 < TrumCount) {
+    // Only lines at fixed places in the record: a read of the record here would wait for the very
+    // lines just asked for.
     const TTrum* t = TrumsByDelay[i + 4];
     const char* front = reinterpret_cast<const char*>(t);
     platform::PrefetchBytes(front, reinterpret_cast<const char*>(t->Axles.data() + 8) - front);
     platform::PrefetchBytes(t->PrevAxles.data(), 8 * sizeof(TAxlePoint));
-    if (!t->SwayAtRest) platform::Prefetch(t->CarSway.data());
     platform::Prefetch(t->MarkedRails.data());
-    // The chain from the rear up to the reservation's end (about twice the entries behind point 0).
-    const int32_t chain = std::min(t->ChainCount, 2 * t->ChainFront + 8);
-    platform::PrefetchBytes(t->Chain.data(), static_cast<size_t>(std::max(chain, 0)) * sizeof(TTrum::TChainStep));
+    platform::Prefetch(&t->ChainGeneration);  // with what the chain's last reading found
+    platform::PrefetchBytes(t->Chain.data(), firstEntries * sizeof(TTrum::TChainStep));
   }
   if (i + 2 < TrumCount) {
+    const TTrum* t = TrumsByDelay[i + 2];
+    if (!t->SwayAtRest) platform::Prefetch(t->CarSway.data());
+    // The rest of the chain from the rear up to the reservation's end (about twice the entries
+    // behind point 0).
+    const int32_t chain = std::min(t->ChainCount, 2 * t->ChainFront + 8);
+    if (chain > firstEntries)
+      platform::PrefetchBytes(t->Chain.data() + firstEntries, static_cast<size_t>(chain - firstEntries) * sizeof(TTrum::TChainStep));
     // The rails the tram marked last time are those its release and its walks read again first (the
     // rails under it, from its rear up to the reservation's end), with their counters and limits;
     // then point 0's.
-    const TTrum* t = TrumsByDelay[i + 2];
     const int16_t* counters = Occupancy.data();
     const uint32_t size = static_cast<uint32_t>(Occupancy.size());
     const int32_t body = t->MarksOverflow ? 0 : std::min(t->BodyMarkCount + t->ReserveMarkCount, 12);
