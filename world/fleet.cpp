@@ -53,7 +53,8 @@ constexpr int32_t PrefetchFleet = 512;
 
 // With a thousand trams a step waits on memory: each tram's record and rails were pushed out of the
 // cache by the trams moved before it. They are fetched a few trams ahead, in two stages (the second
-// reads the list of marked rails the first fetched), so that the waits overlap with the work.
+// reads the fields and the chain's first entries the first fetched), so that the waits overlap with
+// the work.
 void PrefetchForMove(int32_t i) {
   constexpr int32_t firstEntries = 8;  // of the chain, fetched with the record's fixed parts
   if (i + 4 < TrumCount) {
@@ -75,24 +76,20 @@ void PrefetchForMove(int32_t i) {
     const int32_t chain = std::min(t->ChainCount, 2 * t->ChainFront + 8);
     if (chain > firstEntries)
       platform::PrefetchBytes(t->Chain.data() + firstEntries, static_cast<size_t>(chain - firstEntries) * sizeof(TTrum::TChainStep));
-    // The rails the tram marked last time are those its release and its walks read again first (the
-    // rails under it, from its rear up to the reservation's end), with their counters and limits;
-    // then point 0's.
+    // The chain's rails are those its release, its walks and its marks read: their counters and
+    // their limits and links (most often two rails to a line, in the order the chain runs); then the
+    // rails of the rear and of points 1 and 0, which the move reads for their lengths and ways.
     const int16_t* counters = Occupancy.data();
     const uint32_t size = static_cast<uint32_t>(Occupancy.size());
-    const int32_t body = t->MarksOverflow ? 0 : std::min(t->BodyMarkCount + t->ReserveMarkCount, 12);
-    for (int32_t k = 0; k < body; ++k) {
-      const int32_t rail = t->MarkedRails[k];
-      if (const TWalkRail* w = RailOf(rail)) {
-        platform::Prefetch(w);
-        platform::Prefetch(&LinksOf(rail));
-      }
+    const int32_t ahead = std::min(chain, 16);
+    for (int32_t k = 0; k < ahead; ++k) {
+      const int32_t rail = t->Chain[k].Rail;
+      if (static_cast<uint32_t>(rail) < WalkRailCount) platform::Prefetch(&LinksOf(rail));
       if (static_cast<uint32_t>(rail) < size) platform::Prefetch(counters + rail);
     }
-    if (body == 0)
-      for (const int32_t k : {t->AxleCount - 1, 1})
-        if (k >= 0 && k < MaxAxlePoints)
-          if (const TWalkRail* w = RailOf(t->Axles[k].Rail)) platform::Prefetch(w);
+    for (const int32_t k : {t->AxleCount - 1, 1})
+      if (k >= 0 && k < MaxAxlePoints)
+        if (const TWalkRail* w = RailOf(t->Axles[k].Rail)) platform::Prefetch(w);
     if (const TWalkRail* w = RailOf(t->Axles[0].Rail)) platform::Prefetch(w);
   }
 }
@@ -148,6 +145,7 @@ static_assert(alignof(TTrum) <= 64);
 
 const TWalkRail* WalkRailData = nullptr;
 const TWalkLinks* WalkLinkData = nullptr;
+const int32_t* WalkMoreLinks = nullptr;
 uint32_t WalkRailCount = 0;
 uint32_t WalkRailGeneration = 0;
 
@@ -155,10 +153,23 @@ void BuildWalkRails() {
   const int32_t count = std::max(Map->RailCount, 0);
   WalkRailData = nullptr;
   WalkLinkData = nullptr;
+  WalkMoreLinks = nullptr;
   WalkRailCount = 0;
-  char* block = WalkRails.Reserve(static_cast<size_t>(count) * (sizeof(TWalkRail) + sizeof(TWalkLinks)));
+  // A record's links: those before the first that is not a rail (all MaxLinks when none is).
+  auto linkCount = [](const TRailInfo& r) {
+    int32_t n = 0;
+    while (n < MaxLinks && r.Links[n] >= 0) ++n;
+    return n;
+  };
+  size_t more = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (const TRailInfo* r = Map->RailInfo[i]; r && linkCount(*r) > WalkLinks) more += static_cast<size_t>(linkCount(*r));
+  const size_t tables = static_cast<size_t>(count) * (sizeof(TWalkRail) + sizeof(TWalkLinks));
+  char* block = WalkRails.Reserve(tables + more * sizeof(int32_t));
   auto* rails = reinterpret_cast<TWalkRail*>(block);
   auto* links = reinterpret_cast<TWalkLinks*>(block + static_cast<size_t>(count) * sizeof(TWalkRail));
+  auto* moreLinks = reinterpret_cast<int32_t*>(block + tables);
+  int32_t moreUsed = 0;
   for (int32_t i = 0; i < count; ++i) {
     TWalkRail& w = *new (rails + i) TWalkRail{};
     TWalkLinks& l = *new (links + i) TWalkLinks{};
@@ -183,13 +194,20 @@ void BuildWalkRails() {
     w.ContactPoint = r->ContactPoint;
     l.Limit = r->Limit;
     l.Approach = r->Approach;
-    int32_t n = 0;
-    while (n < MaxLinks && r->Links[n] >= 0) ++n;
-    if (n <= WalkLinks) std::copy(r->Links, r->Links + n, l.Links);
-    else l.Links[0] = linksMore;
+    const int32_t n = linkCount(*r);
+    if (n <= WalkLinks) {
+      std::copy(r->Links, r->Links + n, l.Links);
+    } else {
+      l.Links[0] = linksMore;
+      l.Links[1] = n;
+      l.Links[2] = moreUsed;
+      std::copy(r->Links, r->Links + n, moreLinks + moreUsed);
+      moreUsed += n;
+    }
   }
   WalkRailData = rails;
   WalkLinkData = links;
+  WalkMoreLinks = moreLinks;
   WalkRailCount = static_cast<uint32_t>(count);
   ++WalkRailGeneration;
 }

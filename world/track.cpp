@@ -74,11 +74,11 @@ bool AllLinks(int32_t rail, Test test) {
   if (const TWalkLinks& w = LinksOf(rail); w.Links[0] != linksMore) {
     for (int32_t j = 0; j < WalkLinks && w.Links[j] >= 0; ++j)
       if (!test(w.Links[j])) return false;
-    return true;
+  } else {
+    const int32_t* more = WalkMoreLinks + w.Links[2];
+    for (int32_t j = 0; j < w.Links[1]; ++j)
+      if (!test(more[j])) return false;
   }
-  const TRailInfo* r = InfoOf(rail);
-  for (int32_t j = 0; j < MaxLinks && r->Links[j] >= 0; ++j)
-    if (!test(r->Links[j])) return false;
   return true;
 }
 
@@ -126,9 +126,9 @@ struct TCounters {
       for (int32_t j = 0; j < WalkLinks && l.Links[j] >= 0; ++j)
         if (!test(l.Links[j])) break;
     } else {
-      const TRailInfo* r = InfoOf(rail);
-      for (int32_t j = 0; j < MaxLinks && r->Links[j] >= 0; ++j)
-        if (!test(r->Links[j])) break;
+      const int32_t* more = WalkMoreLinks + l.Links[2];
+      for (int32_t j = 0; j < l.Links[1]; ++j)
+        if (!test(more[j])) break;
     }
   }
   return free && !(ringing && UnderRingingPlayer(rail)) ? free : 0;

@@ -43,13 +43,17 @@ constexpr int32_t WalkLinks = 4;
 constexpr int32_t linksEnd = -1, linksMore = -2;
 struct alignas(32) TWalkLinks {
   double Limit, Approach;  // km/h
-  // The first links of the record, then linksEnd; Links[0] == linksMore: more than fit here, read
-  // the record.
+  // The links of the record, then linksEnd; Links[0] == linksMore: more than fit here, and
+  // Links[1] links from WalkMoreLinks[Links[2]] on are all of them.
   int32_t Links[WalkLinks];
 };
 static_assert(sizeof(TWalkLinks) == 32);
 extern const TWalkRail* WalkRailData;    // the tables BuildWalkRails made, one record a rail each
 extern const TWalkLinks* WalkLinkData;
+// The links of the rails with more than WalkLinks of them, one run after another: a walk that
+// went to the rail's record for them would wait on two more fetches (the record's address, then the
+// record) at every such rail ahead of every tram.
+extern const int32_t* WalkMoreLinks;
 extern uint32_t WalkRailCount;
 extern uint32_t WalkRailGeneration;  // counts the tables built: what was copied from an older one is stale
 // Builds the table again when it no longer matches the map's rail count; the fleet calls it before

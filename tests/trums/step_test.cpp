@@ -785,3 +785,35 @@ TEST(Autopilot, AnEarlyHeavyTrainClimbsTheRamp) {
   EXPECT_GE(climbs, 2);
   EXPECT_LT(longest, 25 * 60) << "a tram stood for more than a minute";
 }
+
+// A rail's freedom asks every one of its links, those of rails with more links than the step keeps
+// beside a rail's limits as much as the first ones: each link of such rails of the synthetic city
+// holds the rail alone, in turn, and its owner's own link does not.
+TEST(Rails, EveryLinkOfARailWithManyLinksTakesItsFreedom) {
+  TTrumWorld w;
+  ASSERT_TRUE(w.LoadCity({}));
+  CreateAllTrams();  // the step's tables of the rails
+  int32_t rails = 0, most = 0;
+  for (int32_t rail = 0; rail < Map->RailCount && rails < 200; ++rail) {
+    const TRailInfo* r = Map->RailInfo[rail];
+    if (!r) continue;
+    int32_t n = 0;
+    while (n < MaxLinks && r->Links[n] >= 0) ++n;
+    if (n <= 4) continue;
+    ++rails;
+    most = std::max(most, n);
+    ASSERT_TRUE(RailIsFree(rail)) << rail;
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t link = r->Links[j];
+      if (link == rail) continue;
+      Occupancy[link] = 256;  // a red light: not free for all, free for a body
+      EXPECT_FALSE(RailIsFree(rail)) << rail << " link " << j << " of " << n;
+      EXPECT_FALSE(RailIsFreeFor(rail, -1, 0xFFFF)) << rail << " link " << j;
+      EXPECT_TRUE(RailIsFreeFor(rail, -1, 0xFF)) << rail << " link " << j;
+      EXPECT_TRUE(RailIsFreeFor(rail, link, 0xFFFF)) << rail << " its own link " << j;
+      Occupancy[link] = 0;
+    }
+  }
+  EXPECT_GT(rails, 10);
+  EXPECT_GT(most, 5);
+}
