@@ -167,9 +167,25 @@ void TTrum::MoveAxles() {
   ReserveEnd = Axles[0];
 }
 
+// A plain rail (no switch, no third way) has both switch positions at its one way on: nothing sets
+// them otherwise (the connections start them there, and every pass and walk that sets them steps
+// that way). So passing its end needs only the step's own table, not the rail's record, which a
+// thousand trams would otherwise fetch from far memory at every rail end they pass.
+[[gnu::always_inline]] inline bool IsPlain(const TWalkRail& w) { return w.Next0 == w.Next1 && w.ThirdWay < 0; }
+
 bool TTrum::PassRailEnd(TAxlePoint& p) {
   const TWalkRail* w = WalkOf(p.Rail);
   if (!w || p.Run <= w->Length16) return false;
+  if (IsPlain(*w)) {
+    if (!WalkOf(w->Next0)) {
+      Accident = 6;  // the end of the track: the point stays where it is
+      return true;
+    }
+    p.PrevRail = p.Rail;
+    p.Run += w->EntryRun0 - w->Length16;
+    p.Rail = w->Next0;
+    return true;
+  }
   TRailInfo* r = InfoOf(p.Rail);
   if (!IsSwitch(*r)) {
     if (!InfoOf(r->Next0)) {
@@ -205,6 +221,14 @@ bool TTrum::PassRailEnd(TAxlePoint& p) {
 bool TTrum::PassRailEndBack(TAxlePoint& p, bool last) {
   const TWalkRail* w = WalkOf(p.Rail);
   if (!w || p.Run <= w->Length16) return false;
+  if (IsPlain(*w)) {
+    if (!WalkOf(w->Next0)) return false;  // blocked: the trailing axles stop at a dead end
+    p.PrevRail = p.Rail;
+    p.Run -= w->Length16;
+    p.Run += w->EntryRun0;
+    p.Rail = w->Next0;
+    return true;
+  }
   const TRailInfo* r = InfoOf(p.Rail);
   const int32_t target = last ? r->FrontSwitchPos : r->SwitchPos;
   if (!InfoOf(target)) return false;  // blocked: the trailing axles stop at a dead end

@@ -817,3 +817,24 @@ TEST(Rails, EveryLinkOfARailWithManyLinksTakesItsFreedom) {
   EXPECT_GT(rails, 10);
   EXPECT_GT(most, 5);
 }
+
+// Passing the end of a plain rail (no switch, no third way) takes its one way on without reading the
+// rail's record: that holds only while nothing sets such a rail's switch positions elsewhere. A
+// city run with its trams appearing, passing and walking keeps every one of them there.
+TEST(Rails, APlainRailsSwitchPositionsStayAtItsWayOn) {
+  TTrumWorld w;
+  ASSERT_TRUE(w.LoadCity({}));
+  w.PlanTrums(200);
+  CreateAllTrams();
+  for (int32_t i = 0; i < 3000; ++i) WorldStep();
+  ASSERT_GT(TrumsOut, 100);
+  int32_t plain = 0;
+  for (int32_t rail = 0; rail < Map->RailCount; ++rail) {
+    const TRailInfo* r = Map->RailInfo[rail];
+    if (!r || r->Next0 != r->Next1 || r->ThirdWay >= 0) continue;
+    ++plain;
+    ASSERT_EQ(r->SwitchPos, r->Next0) << rail;
+    ASSERT_EQ(r->FrontSwitchPos, r->Next0) << rail;
+  }
+  EXPECT_GT(plain, 1000);
+}
