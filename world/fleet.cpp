@@ -62,7 +62,7 @@ void PrefetchForMove(int32_t i) {
     // lines just asked for.
     const TTrum* t = TrumsByDelay[i + 4];
     const char* front = reinterpret_cast<const char*>(t);
-    platform::PrefetchBytes(front, reinterpret_cast<const char*>(t->Axles.data() + 8) - front);
+    platform::PrefetchBytes(front, reinterpret_cast<const char*>(t->Axles.data() + 10) - front);  // a two-car train's points
     platform::PrefetchBytes(t->PrevAxles.data(), 8 * sizeof(TAxlePoint));
     platform::Prefetch(t->MarkedRails.data());
     platform::Prefetch(&t->ChainGeneration);  // with what the chain's last reading found
