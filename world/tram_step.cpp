@@ -176,32 +176,23 @@ void TTrum::MoveAxles() {
 bool TTrum::PassRailEnd(TAxlePoint& p) {
   const TWalkRail* w = WalkOf(p.Rail);
   if (!w || p.Run <= w->Length16) return false;
-  if (IsPlain(*w)) {
+  if (!IsSwitch(*w)) {
     if (!WalkOf(w->Next0)) {
       Accident = 6;  // the end of the track: the point stays where it is
       return true;
     }
+    const int32_t from = p.Rail;
     p.PrevRail = p.Rail;
     p.Run += w->EntryRun0 - w->Length16;
     p.Rail = w->Next0;
-    return true;
-  }
-  TRailInfo* r = InfoOf(p.Rail);
-  if (!IsSwitch(*r)) {
-    if (!InfoOf(r->Next0)) {
-      Accident = 6;  // the end of the track: the point stays where it is
-      return true;
-    }
-    p.PrevRail = p.Rail;
-    p.Run += r->EntryRun0 - r->Length16;
-    p.Rail = r->Next0;
-    r->SwitchPos = r->Next0;
-    if (r->ThirdWay >= 0) {
+    if (w->ThirdWay >= 0) {  // its way on is set again (a plain rail's always is)
+      InfoOf(from)->SwitchPos = w->Next0;
       if (ChoiceAt(p.ChoiceCounter) == 2) SetState(4);
       if (Route->ChoiceCount > 0) p.ChoiceCounter = static_cast<uint16_t>((p.ChoiceCounter + 1) % Route->ChoiceCount);
     }
     return true;
   }
+  TRailInfo* r = InfoOf(p.Rail);
   if (!InfoOf(r->SwitchPos)) {
     Accident = 6;
     return true;
