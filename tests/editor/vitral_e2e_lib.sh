@@ -58,6 +58,18 @@ escape_closes() {
   done
   return 1
 }
+# The close box on a secondary window until it has gone, as escape_closes does with Escape: on a
+# loaded machine or a sanitized build the window may take seconds to go; false when it stays.
+close_box_closes() {
+  for _ in 1 2 3 4 5; do
+    close_window "$2" 2>/dev/null
+    for _ in $(seq 20); do
+      [ "$(visible "$1")" -eq 1 ] && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
 # WM_DELETE_WINDOW, as a window manager's close box sends it.
 close_window() {
   python3 - "$1" <<'PY'
