@@ -198,9 +198,7 @@ TEST(WaitForRouteTram, EndsWhenTheRouteHasNoTramThatCanAppear) {
 
 TEST(WaitForRouteTram, StopsWhenAsked) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   Block(kPhantom);
   TFakeStartWindow s;
   s.OnEvents = [&] { s.StopRequested = true; };

@@ -94,9 +94,7 @@ TEST(Placing, RaisedTrackRampsAndStraightJoins) {
 // on only when it is beyond its rail).
 TEST(Placing, TheFrontPointsLeaveTheirRailJustBeyondItsEnd) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   ASSERT_TRUE(RunUntil(3000, [] { return TrumList[0]->Active != 0; }));
   TTrum& t = *TrumList[0];
   const auto axles = t.Axles;
@@ -124,9 +122,7 @@ TEST(Placing, TheFrontPointsLeaveTheirRailJustBeyondItsEnd) {
 
 TEST(Accidents, DeadEndStopsTheFrontAndTheTrailingAxles) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = Player();
   // The rail ahead of the tram loses its successor: a dead end.
   const int32_t end = t.Axles[1].Rail;
@@ -191,9 +187,7 @@ TEST(Accidents, CrossingsDerailOnlyTheUsersTram) {
 // at rest, so a jolt must wake them).
 TEST(Sway, AJoltSwingsACarAtRestAndTheSwingDiesOut) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   t.Speed = 0.5;
   const TTrum::TCarSway rest = t.CarSway[0];
@@ -375,9 +369,7 @@ TEST(Lights, TramsWaitOnRedAndGoOnGreen) {
 
 TEST(Stops, ServingTheLastStopSetsTheNextTimetablePointOneRoundTripOn) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   const TRoute& r = w.M().Routes[0][0];
   ASSERT_EQ(r.StopCount, 1);
@@ -455,9 +447,7 @@ TEST(Terminus, TheDriverChangesCabsOnTheReversingTwin) {
 
 TEST(Bell, ABellHeldWhenTheAutopilotTakesOverIsDropped) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   ASSERT_TRUE(RunUntil(3000, [&] { return t.Active != 0; }));
   PlayerTram = &t;
@@ -497,9 +487,7 @@ TEST(Faults, AFaultInTheStepIsReportedOnceAndRetiresTheTram) {
 
 TEST(Fleet, DayAngleFollowsTheClock) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   w.Clock.Day = 0.75;  // 18:00:00
   WorldStep();
   EXPECT_NEAR(DayAngle, 1.5 * std::numbers::pi, 1e-9);
@@ -548,9 +536,7 @@ TEST(Fleet, LightAndStopListsGiveTheScansResults) {
 
 TEST(Driving, TheComputerKeepsToTheStyleAndTheLimitsAhead) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   const double styles[5][2] = {{20, 0.5}, {30, 0.5}, {40, 0.4}, {999, 0.2}, {999, 0}};  // top speed, slack
   int32_t checked = 0;
@@ -578,9 +564,7 @@ TEST(Driving, TheComputerKeepsToTheStyleAndTheLimitsAhead) {
 
 TEST(Driving, RampStatesOfRaisedTrack) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TMap& m = w.M();
   m.Rails[0].KindFlags = static_cast<uint8_t>((m.Rails[0].KindFlags & 0xF0) | kindRaisedTrack);
   m.Rails[0].Flags = 3;
@@ -745,9 +729,7 @@ TEST(Autopilot, TramsInAGameSlowForMergesAheadAndNeverDerail) {
 
 TEST(Autopilot, AnAccidentClearsOnceTheTramHasStoppedAndItDrivesOn) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   ASSERT_TRUE(RunUntil(3000, [&] { return t.Active && t.Speed > 0.2; }));
   GameRunning = ViewingTrums = true;

@@ -30,9 +30,7 @@ TEST(TrumRecord, SetStateRisesAndLetsNormalAndOffRouteThrough) {
 
 TEST(TrumRecord, ControllerNotchesAndTheirWalk) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   const double drive[] = {0.35, 0.7, 1.0};
   for (int n = 1; n <= 3; ++n) EXPECT_NEAR(t.ControllerValue(n), drive[n - 1], 1e-9) << n;
@@ -55,9 +53,7 @@ TEST(TrumRecord, ControllerNotchesAndTheirWalk) {
 // notch), for small and large counts of notches on either side.
 TEST(TrumRecord, SetControllerPicksTheFirstNotchThatReaches) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   for (int32_t n : {1, 2, 5, 9, 23, 24, 25, 40}) {
     t.Model[0]->CPositions[0] = t.Model[0]->CPositions[1] = n;
@@ -82,9 +78,7 @@ TEST(TrumRecord, SetControllerPicksTheFirstNotchThatReaches) {
 // counts change.
 TEST(TrumRecord, TheStylesNotchesAreThoseSetControllerFinds) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   TTrum& t = *TrumList[0];
   for (int32_t n : {0, 1, 2, 3, 7, 24, 25, 40}) {
     t.Model[0]->CPositions[0] = n;
@@ -279,9 +273,7 @@ TEST(TrumBounds, WalksEndOnAdvanceFlagCyclesAndWithoutARoundTrip) {
 
 TEST(TrumBounds, RunsPastTheRangeOf32BitsOnALongRail) {
   TTrumWorld w;
-  w.WriteType("T", kPlainType);
-  ASSERT_TRUE(w.Load(Loop()));
-  CreateAllTrams();
+  ASSERT_TRUE(LoadPlainLoop(w));
   // A rail as long as 16.16 metres can say: the network saturates its length at 2^31 - 1.
   w.M().RailInfo[0]->Length16 = INT32_MAX;
   BuildWalkRails();

@@ -231,6 +231,14 @@ inline TMapDescription Loop(uint8_t cars = 1, int32_t stopFlags = 0x40 | 63) {
   return d;
 }
 
+// The loop with its tram of the plain type "T" created (not yet out).
+inline bool LoadPlainLoop(TTrumWorld& w) {
+  w.WriteType("T", kPlainType);
+  if (!w.Load(Loop())) return false;
+  CreateAllTrams();
+  return true;
+}
+
 // The network's mini-city with one route of type "T" over the given waypoints.
 inline TMapDescription MiniCity(const network_fixtures::TMiniCity& c, std::vector<int32_t> waypoints) {
   TMapDescription d;
