@@ -163,7 +163,8 @@ void BuildWalkRails() {
   };
   size_t more = 0;
   for (int32_t i = 0; i < count; ++i)
-    if (const TRailInfo* r = Map->RailInfo[i]; r && linkCount(*r) > WalkLinks) more += static_cast<size_t>(linkCount(*r));
+    if (const TRailInfo* r = Map->RailInfo[i])
+      if (const int32_t n = linkCount(*r); n > WalkLinks) more += static_cast<size_t>(n);
   const size_t tables = static_cast<size_t>(count) * (sizeof(TWalkRail) + sizeof(TWalkLinks));
   char* block = WalkRails.Reserve(tables + more * sizeof(int32_t));
   auto* rails = reinterpret_cast<TWalkRail*>(block);
