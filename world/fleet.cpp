@@ -310,14 +310,68 @@ uint8_t SortWaiting[MaxTrums];
 #endif
 }
 
+// Where the strictly rising run of keys that ends at a position starts, from the start of the range
+// being sorted on: the keys keep most of their order from one step to the next (every delay counts
+// down alike), and on a strictly rising range the partitions move nothing, so only their draws of the
+// pivot remain to be made.
+int16_t RiseStart[MaxTrums];
+int32_t SortStart = 0;  // the first position of the range being sorted
+
+[[gnu::always_inline]] inline void NoteRise(const int32_t* keys, int32_t k) {
+  RiseStart[k] = static_cast<int16_t>(k > SortStart && keys[k - 1] < keys[k] ? RiseStart[k - 1] : k);
+}
+
+// RiseStart again from position from up to hi, after the keys from there on changed (those below
+// it did not, nor those above highestChange). Past the changes the old starts hold again as soon as
+// one comes out the same.
+void FindRises(int32_t from, int32_t hi, int32_t highestChange) {
+  const int32_t* keys = SortKeys + KeyPad;
+  for (int32_t k = from; k <= hi; ++k) {
+    const int16_t before = RiseStart[k];
+    NoteRise(keys, k);
+    if (k > highestChange && RiseStart[k] == before) return;
+  }
+}
+
+// The partitions of a strictly rising range: each finds the pivot's own place from either side and
+// splits around it without a swap, so all they leave is the pivots they draw, in their order: a range
+// draws, then its part below the pivot, then its part above, each when it holds two or more. Kept on
+// a stack and pushed without a branch, since which parts remain comes at random.
+struct TRange {
+  int16_t Lo, Hi;
+};
+TRange RisingParts[MaxTrums + 1];
+
+void SplitRising(int32_t lo, int32_t hi) {
+  int32_t top = 0;
+  RisingParts[top++] = {static_cast<int16_t>(lo), static_cast<int16_t>(hi)};
+  while (top > 0) {
+    const TRange r = RisingParts[--top];
+    const int32_t p = r.Lo + platform::Random(r.Hi - r.Lo + 1);
+    RisingParts[top] = {static_cast<int16_t>(p + 1), r.Hi};
+    top += p + 1 < r.Hi;
+    RisingParts[top] = {r.Lo, static_cast<int16_t>(p - 1)};
+    top += r.Lo < p - 1;
+  }
+}
+
 void SortByKeys(int32_t lo, int32_t hi) {
+  if (RiseStart[hi] <= lo) {
+    SplitRising(lo, hi);
+    return;
+  }
   int32_t* keys = SortKeys + KeyPad;
   const int32_t pivot = keys[lo + platform::Random(hi - lo + 1)];
   int32_t i = lo, j = hi;
+  int32_t highestChange = -1, lowestChange = hi + 1;
   do {
     i = ScanUp(i, pivot);
     j = ScanDown(j, pivot);
     if (i <= j) {
+      if (lowestChange > hi && keys[i] != keys[j]) {  // equal keys trade places without changing the rises
+        highestChange = j;  // the first swap's places are the outermost
+        lowestChange = i;
+      }
       std::swap(TrumsByDelay[i], TrumsByDelay[j]);
       std::swap(keys[i], keys[j]);
       std::swap(SortWaiting[i], SortWaiting[j]);
@@ -325,6 +379,7 @@ void SortByKeys(int32_t lo, int32_t hi) {
       --j;
     }
   } while (i <= j);
+  if (lowestChange <= hi) FindRises(lowestChange, hi, highestChange);
   if (lo < j) SortByKeys(lo, j);
   if (i < hi) SortByKeys(i, hi);
 }
@@ -334,9 +389,11 @@ void SortByKeys(int32_t lo, int32_t hi) {
 void SortTrams(int32_t lo, int32_t hi) {
   if (lo < 0 || hi >= TrumCount || lo > hi) return;
   int32_t* keys = SortKeys + KeyPad;
+  SortStart = lo;
   for (int32_t i = lo; i <= hi; ++i) {
     if (i + 8 <= hi) platform::Prefetch(&TrumsByDelay[i + 8]->Delay);
     keys[i] = TrumsByDelay[i]->Delay;
+    NoteRise(keys, i);
   }
   SortByKeys(lo, hi);
 }
@@ -383,6 +440,7 @@ void WorldStep() {
   // same in any order, and neither the sort nor bringing the user's tram forward reads a counter).
   int32_t* keys = SortKeys + KeyPad;
   const bool prefetch = TrumCount > PrefetchFleet;
+  SortStart = 0;
   for (int32_t i = 0; i < TrumCount; ++i) {
     if (i + 4 < TrumCount) {  // the release reads the flags at the record's front and the marked rails
       const TTrum* ahead = TrumsByDelay[i + 4];
@@ -392,6 +450,7 @@ void WorldStep() {
     }
     TTrum* t = TrumsByDelay[i];
     keys[i] = t->Delay;
+    NoteRise(keys, i);
     SortWaiting[i] = !t->Active;
     if (!t->Active || t->State >= 4) continue;  // a retired tram is never Active
     if (!t->Bell && !t->MarksOverflow) {  // ReleaseRails(true) from the list, without the call

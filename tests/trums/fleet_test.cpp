@@ -96,6 +96,12 @@ TEST(Fleet, SortTramsKeepsThePlainSortsOrderAndDraws) {
        [](int32_t k, int32_t) { return k % 3 == 0 ? INT32_MIN : k % 3 == 1 ? INT32_MAX : 0; }},
       {"inner range", 50, 3, 46, [](int32_t k, int32_t) { return (k * 31) % 17; }},
       {"full fleet", MaxTrums, 0, MaxTrums - 1, [](int32_t k, int32_t n) { return ((k * 40503) % n) / 4 - 100; }},
+      // As the step finds them: last step's order, with a few trams whose delays jumped, and ties.
+      {"rising, a few moved", 300, 0, 299, [](int32_t k, int32_t) { return k % 37 == 5 ? k * 2 - 61 : k * 2; }},
+      {"rising with ties", 257, 0, 256, [](int32_t k, int32_t) { return k % 40 == 7 ? k - 1 : k; }},
+      {"rising inner range", 80, 10, 69, [](int32_t k, int32_t) { return k < 10 ? 1000 - k : k * 5; }},
+      {"rising full fleet", MaxTrums, 0, MaxTrums - 1,
+       [](int32_t k, int32_t) { return k % 97 == 0 ? k - 300 : k % 61 == 0 ? k + 3 : k; }},
   };
   for (const Case& c : cases) {
     std::vector<TTrum> trams(c.count);
