@@ -15,11 +15,7 @@ uint32_t NextSeed() {
 
 void Randomize() { RandSeed = CurrentClock().RandomSeed(); }
 
-int32_t Random(int32_t n) {
-  const uint32_t s = NextSeed();
-  if (n <= 0) return 0;
-  return static_cast<int32_t>((static_cast<uint64_t>(s) * static_cast<uint64_t>(n)) >> 32);
-}
+int32_t Random(int32_t n) { return RandomFrom(RandSeed, n); }
 
 double Random() { return NextSeed() * (1.0 / 4294967296.0); }
 

@@ -310,15 +310,14 @@ uint8_t SortWaiting[MaxTrums];
 #endif
 }
 
-// Where the strictly rising run of keys that ends at a position starts, from the start of the range
-// being sorted on: the keys keep most of their order from one step to the next (every delay counts
-// down alike), and on a strictly rising range the partitions move nothing, so only their draws of the
-// pivot remain to be made.
+// Where the run of keys in order (none below the one before it) that ends at a position starts, from
+// the start of the range being sorted on. Every delay counts down alike, so the keys keep most of last
+// step's order, and a partition of a range in order needs no scan (below).
 int16_t RiseStart[MaxTrums];
 int32_t SortStart = 0;  // the first position of the range being sorted
 
 [[gnu::always_inline]] inline void NoteRise(const int32_t* keys, int32_t k) {
-  RiseStart[k] = static_cast<int16_t>(k > SortStart && keys[k - 1] < keys[k] ? RiseStart[k - 1] : k);
+  RiseStart[k] = static_cast<int16_t>(k > SortStart && keys[k - 1] <= keys[k] ? RiseStart[k - 1] : k);
 }
 
 // RiseStart again from position from up to hi, after the keys from there on changed (those below
@@ -333,31 +332,45 @@ void FindRises(int32_t from, int32_t hi, int32_t highestChange) {
   }
 }
 
-// The partitions of a strictly rising range: each finds the pivot's own place from either side and
-// splits around it without a swap, so all they leave is the pivots they draw, in their order: a range
-// draws, then its part below the pivot, then its part above, each when it holds two or more. Kept on
-// a stack and pushed without a branch, since which parts remain comes at random.
+// The partitions of a range whose keys are in order, as the partition sort makes them. The scans
+// from either side stop at the two ends of the run of keys equal to the pivot; the swaps then turn
+// that run round, pair by pair from its ends, and the range splits around its middle (about the
+// middle one itself when the run is odd). The keys stay as they were, so both parts are in order
+// again. Parts are taken in the sort's order (a range, its part below, then its part above) from a
+// stack, pushed without a branch, since which parts remain comes at random.
 struct TRange {
   int16_t Lo, Hi;
 };
-TRange RisingParts[MaxTrums + 1];
+TRange SortedParts[MaxTrums + 1];
 
-void SplitRising(int32_t lo, int32_t hi) {
+void SplitSorted(int32_t lo, int32_t hi) {
+  const int32_t* keys = SortKeys + KeyPad;
+  uint32_t seed = platform::RandSeed;
   int32_t top = 0;
-  RisingParts[top++] = {static_cast<int16_t>(lo), static_cast<int16_t>(hi)};
+  SortedParts[top++] = {static_cast<int16_t>(lo), static_cast<int16_t>(hi)};
   while (top > 0) {
-    const TRange r = RisingParts[--top];
-    const int32_t p = r.Lo + platform::Random(r.Hi - r.Lo + 1);
-    RisingParts[top] = {static_cast<int16_t>(p + 1), r.Hi};
-    top += p + 1 < r.Hi;
-    RisingParts[top] = {r.Lo, static_cast<int16_t>(p - 1)};
-    top += r.Lo < p - 1;
+    const TRange r = SortedParts[--top];
+    const int32_t p = r.Lo + platform::RandomFrom(seed, r.Hi - r.Lo + 1);
+    int32_t a = p, b = p;
+    while (a > r.Lo && keys[a - 1] == keys[p]) --a;
+    while (b < r.Hi && keys[b + 1] == keys[p]) ++b;
+    const int32_t i = (a + b) / 2 + 1;            // past the middle of the run
+    const int32_t j = (a + b + 1) / 2 - 1;        // before it
+    for (int32_t x = a, y = b; x < y; ++x, --y) {  // equal keys: only the trams trade places
+      std::swap(TrumsByDelay[x], TrumsByDelay[y]);
+      std::swap(SortWaiting[x], SortWaiting[y]);
+    }
+    SortedParts[top] = {static_cast<int16_t>(i), r.Hi};
+    top += i < r.Hi;
+    SortedParts[top] = {r.Lo, static_cast<int16_t>(j)};
+    top += r.Lo < j;
   }
+  platform::RandSeed = seed;
 }
 
 void SortByKeys(int32_t lo, int32_t hi) {
   if (RiseStart[hi] <= lo) {
-    SplitRising(lo, hi);
+    SplitSorted(lo, hi);
     return;
   }
   int32_t* keys = SortKeys + KeyPad;

@@ -102,6 +102,9 @@ TEST(Fleet, SortTramsKeepsThePlainSortsOrderAndDraws) {
       {"rising inner range", 80, 10, 69, [](int32_t k, int32_t) { return k < 10 ? 1000 - k : k * 5; }},
       {"rising full fleet", MaxTrums, 0, MaxTrums - 1,
        [](int32_t k, int32_t) { return k % 97 == 0 ? k - 300 : k % 61 == 0 ? k + 3 : k; }},
+      {"in order, runs of equal keys", 150, 0, 149, [](int32_t k, int32_t) { return k * k / 200; }},
+      {"full fleet in order with ties, a few moved", MaxTrums, 0, MaxTrums - 1,
+       [](int32_t k, int32_t) { return k % 89 == 3 ? 700 - k : k - k / 20; }},
   };
   for (const Case& c : cases) {
     std::vector<TTrum> trams(c.count);
