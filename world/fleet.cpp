@@ -56,7 +56,7 @@ constexpr int32_t PrefetchFleet = 512;
 // reads the fields and the chain's first entries the first fetched), so that the waits overlap with
 // the work.
 void PrefetchForMove(int32_t i) {
-  constexpr int32_t firstEntries = 8;  // of the chain, fetched with the record's fixed parts
+  constexpr int32_t firstEntries = 12;  // of the chain, fetched with the record's fixed parts
   if (i + 4 < TrumCount) {
     // Only lines at fixed places in the record: a read of the record here would wait for the very
     // lines just asked for.

@@ -419,13 +419,24 @@ bool RailChains = true;
 
 namespace {
 
-void FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p, int64_t offset, int64_t before) {
-  c.Offset = offset;
-  c.End = before + w.Length16 - offset;
+bool WithinChainReach(int64_t v) { return v >= -TTrum::ChainReach && v <= TTrum::ChainReach; }
+
+// False, with the entry untouched, when its values would leave the chain's reach.
+bool FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p, int64_t offset, int64_t before) {
+  const int64_t lengths = before + w.Length16;
+  if (!WithinChainReach(offset) || !WithinChainReach(lengths) || !WithinChainReach(lengths - offset)) return false;
+  c.Offset = static_cast<int32_t>(offset);
+  c.End = static_cast<int32_t>(lengths - offset);
   c.Rail = p.Rail;
   c.ChoiceCounter = p.ChoiceCounter;
   c.Flags = static_cast<uint8_t>((w.Has ? TTrum::chainHas : 0) | (w.Advance ? TTrum::chainAdvance : 0) |
                                  (w.Stop ? TTrum::chainStop : 0));
+  return true;
+}
+
+// What lies behind an entry's rail: the lengths of the rails before it less the entry's Offset.
+[[gnu::always_inline]] inline int64_t Behind(const TTrum::TChainStep& before, const TTrum::TChainStep& entry) {
+  return int64_t{before.End} + before.Offset - entry.Offset;
 }
 
 // Freedom for a rail of the chain (every rail of a chain has a connection record).
@@ -476,8 +487,11 @@ bool TTrum::ExtendChain() {
     ChainEnd = TChainEnd::Blocked;
     return false;
   }
-  const int64_t offset = last.Offset + p.Run;
-  FillChainStep(Chain[ChainCount++], *RailOf(p.Rail), p, offset, last.End + last.Offset);  // stepping only leads onto a rail with a record
+  // Stepping only leads onto a rail with a record. Past the chain's reach it cannot say (and stays
+  // open: the track following steps instead).
+  if (!FillChainStep(Chain[ChainCount], *RailOf(p.Rail), p, last.Offset + p.Run, int64_t{last.End} + last.Offset))
+    return false;
+  ++ChainCount;
   return true;
 }
 
@@ -501,7 +515,8 @@ bool TTrum::BuildChain() {
   };
   const TWalkRail* w = WalkOf(rear.Rail);
   if (!w || !Route) return fail();
-  FillChainStep(Chain[ChainCount++], *w, rear, 0, 0);
+  if (!FillChainStep(Chain[ChainCount], *w, rear, 0, 0)) return fail();
+  ++ChainCount;
   // Point 0 is found on the way from the rear (most often a few rails on).
   for (int32_t k = 0;; ++k) {
     if (Chain[k].Rail == front.Rail && Chain[k].ChoiceCounter == front.ChoiceCounter) {
@@ -526,12 +541,15 @@ bool TTrum::SyncChain() {
   if (j >= ChainCount) return BuildChain();
   if (s > 0) {
     // The new first entry starts the offsets and the lengths from zero again.
-    const int64_t offset = Chain[s].Offset, behind = Chain[s - 1].End + Chain[s - 1].Offset;
+    const int64_t shift = Behind(Chain[s - 1], Chain[s]);
+    const int32_t offset = Chain[s].Offset;
     for (int32_t k = s; k < ChainCount; ++k) {
       TChainStep& c = Chain[k - s];
       c = Chain[k];
-      c.Offset -= offset;
-      c.End -= behind - offset;
+      const int64_t moved = int64_t{c.Offset} - offset, end = c.End - shift;
+      if (!WithinChainReach(moved) || !WithinChainReach(end) || !WithinChainReach(end + moved)) return BuildChain();
+      c.Offset = static_cast<int32_t>(moved);
+      c.End = static_cast<int32_t>(end);
     }
     ChainCount -= s;
     j -= s;
@@ -578,7 +596,7 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
     }
   };
   // (The lengths behind point 0's rail less its Offset.)
-  const int64_t x0 = Axles[0].Run + (j0 > 0 ? Chain[j0 - 1].End + Chain[j0 - 1].Offset - Chain[j0].Offset : 0);
+  const int64_t x0 = Axles[0].Run + (j0 > 0 ? Behind(Chain[j0 - 1], Chain[j0]) : 0);
   int32_t kA = j0;
   advance(kA, x0 + brake);
   if (cannot) return false;
@@ -627,7 +645,7 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
     point = Axles[0];
     if (index == j0) return;
     const TChainStep& c = Chain[index];
-    point.Run = Axles[0].Run + (c.Offset - Chain[j0].Offset);
+    point.Run = Axles[0].Run + (int64_t{c.Offset} - Chain[j0].Offset);
     point.Rail = c.Rail;
     point.PrevRail = Chain[index - 1].Rail;  // index > j0 >= 0
     point.ChoiceCounter = c.ChoiceCounter;

@@ -186,14 +186,17 @@ class TTrum {
   // their entry runs; End is that value at this rail's end, so a point runs past the rail exactly
   // when the value passes End.
   // The rail an entry's point came from is the rail of the entry before it.
+  // Offset and End stay within ChainReach either way, and so does the sum of the two (a chain that
+  // would run further is not extended, and the track following steps instead): four entries a line.
   struct TChainStep {
-    int64_t Offset;  // the entry runs added from the chain's first rail up to this one
-    int64_t End;     // the lengths up to and with this rail's, less Offset
+    int32_t Offset;  // the entry runs added from the chain's first rail up to this one
+    int32_t End;     // the lengths up to and with this rail's, less Offset
     int32_t Rail;
     uint16_t ChoiceCounter;
     uint8_t Flags;  // chainHas | chainAdvance | chainStop
   };
-  static_assert(sizeof(TChainStep) == 24);
+  static_assert(sizeof(TChainStep) == 16);
+  static constexpr int64_t ChainReach = int64_t{1} << 30;  // 16 km in run units
   static constexpr int32_t ChainCapacity = 64;
   static constexpr uint8_t chainHas = 1, chainAdvance = 2, chainStop = 4;
   uint32_t ChainGeneration = 0;  // the walk table the entries were read from

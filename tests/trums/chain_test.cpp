@@ -102,6 +102,17 @@ TMapDescription ShortRailLoop() {
   return d;
 }
 
+// A chamfered loop whose sides are one rail each. Sides of 11 km: a side and the next are more than a
+// chain's entries measure, so near a side's end the chain stops short and the track following steps.
+// Sides of 17 km: one side is more, and two overflow 32 bits.
+TMapDescription LongRailLoop(int32_t side) {
+  TMapDescription d;
+  network_fixtures::AddPath(d.Rails, network_fixtures::ChamferedSquare(1000, 1000, side), true, kindTrack, 200);
+  d.Types = {{0, "T"}};
+  d.Routes = {Route({0, 4})};
+  return d;
+}
+
 struct TCase {
   const char* Name;
   std::function<bool(TTrumWorld&)> Load;
@@ -122,6 +133,18 @@ TEST(RailChains, FollowTheTrackAsSteppingDoes) {
          return w.Load(ShortRailLoop(), 3);
        },
        6000, true},
+      {"two rails longer than a chain reaches",
+       [](TTrumWorld& w) {
+         w.WriteType("T", kPlainType);
+         return w.Load(LongRailLoop(11000));
+       },
+       30000, false},
+      {"a rail longer than a chain reaches",
+       [](TTrumWorld& w) {
+         w.WriteType("T", kPlainType);
+         return w.Load(LongRailLoop(17000));
+       },
+       45000, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
