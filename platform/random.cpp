@@ -6,17 +6,10 @@ namespace platform {
 
 uint32_t RandSeed = 0;
 
-namespace {
-uint32_t NextSeed() {
-  RandSeed = RandSeed * 134775813u + 1u;
-  return RandSeed;
-}
-}  // namespace
-
 void Randomize() { RandSeed = CurrentClock().RandomSeed(); }
 
 int32_t Random(int32_t n) { return RandomFrom(RandSeed, n); }
 
-double Random() { return NextSeed() * (1.0 / 4294967296.0); }
+double Random() { return StepSeed(RandSeed) * (1.0 / 4294967296.0); }
 
 }  // namespace platform
