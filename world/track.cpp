@@ -419,14 +419,18 @@ bool RailChains = true;
 
 namespace {
 
-bool WithinChainReach(int64_t v) { return v >= -TTrum::ChainReach && v <= TTrum::ChainReach; }
+// An entry's Offset and End, and the lengths they add up to, all within the chain's reach.
+bool WithinChainReach(int64_t offset, int64_t end) {
+  auto within = [](int64_t v) { return v >= -TTrum::ChainReach && v <= TTrum::ChainReach; };
+  return within(offset) && within(end) && within(offset + end);
+}
 
 // False, with the entry untouched, when its values would leave the chain's reach.
 bool FillChainStep(TTrum::TChainStep& c, const TWalkRail& w, const TAxlePoint& p, int64_t offset, int64_t before) {
-  const int64_t lengths = before + w.Length16;
-  if (!WithinChainReach(offset) || !WithinChainReach(lengths) || !WithinChainReach(lengths - offset)) return false;
+  const int64_t end = before + w.Length16 - offset;
+  if (!WithinChainReach(offset, end)) return false;
   c.Offset = static_cast<int32_t>(offset);
-  c.End = static_cast<int32_t>(lengths - offset);
+  c.End = static_cast<int32_t>(end);
   c.Rail = p.Rail;
   c.ChoiceCounter = p.ChoiceCounter;
   c.Flags = static_cast<uint8_t>((w.Has ? TTrum::chainHas : 0) | (w.Advance ? TTrum::chainAdvance : 0) |
@@ -547,7 +551,7 @@ bool TTrum::SyncChain() {
       TChainStep& c = Chain[k - s];
       c = Chain[k];
       const int64_t moved = int64_t{c.Offset} - offset, end = c.End - shift;
-      if (!WithinChainReach(moved) || !WithinChainReach(end) || !WithinChainReach(end + moved)) return BuildChain();
+      if (!WithinChainReach(moved, end)) return BuildChain();
       c.Offset = static_cast<int32_t>(moved);
       c.End = static_cast<int32_t>(end);
     }
