@@ -51,7 +51,7 @@ namespace {
 bool Clicks(const TTrum& tram, int32_t k) {
   if (k >= MaxAxlePoints || k >= tram.AxleCount) return false;
   // A crossing clicks too: its flag is set for the step that ran over it.
-  return JointCrossed(tram.Axles[k], tram.PrevAxles[k]) || tram.Axles[k].Silent != 0;
+  return JointCrossed(tram.Axles[k], tram.PrevAxle(k)) || tram.Axles[k].Silent != 0;
 }
 
 // The engine's loudness on a rail: quiet on the fast classes.
@@ -87,7 +87,7 @@ void PlayMotorSound(TSounds& sounds, const TTrum& tram, int32_t gameSpeed, const
   }
   const int32_t speed = SpeedKmh(tram);
   sounds.GlideNotes(platform::RoundToInt(tram.PrevSpeed * 3.6 * 25), speed);
-  const int32_t rail = tram.Axles[1].Rail, before = tram.PrevAxles[1].Rail;
+  const int32_t rail = tram.Axles[1].Rail, before = tram.PrevAxle(1).Rail;
   if (rail != before && EngineVolume(map, rail) != EngineVolume(map, before)) {
     sounds.GlideNotes(speed, 0);
     sounds.SetVolume(EngineVolume(map, rail));

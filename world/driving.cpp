@@ -235,6 +235,11 @@ void TTrum::Autopilot() {
     }
 }
 
+void TTrum::KeepPrevAxles() {
+  for (int32_t i = 0; i < AxleCount && i < MaxAxlePoints; ++i)
+    if (!(PrevKept >> i & 1)) SetPrevAxle(i, PrevAxle(i));
+}
+
 void TTrum::Reverse() {
   const int32_t q = Axles[1].Rail;
   const TRailInfo* r = InfoOf(q);
@@ -246,6 +251,7 @@ void TTrum::Reverse() {
   // The last point already took the round trip off when it came onto the first way point.
   const bool clockTurned = Axles[AxleCount - 1].Rail == q;
 
+  KeepPrevAxles();
   const int64_t mirror = platform::RoundToInt64(r->Fillet * Metre16) + r->Length16;
   std::array<TAxlePoint, MaxAxlePoints> old = Axles;
   const std::array<TVec3, MaxAxlePoints> oldPlaces = AxlePlaces;

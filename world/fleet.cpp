@@ -63,7 +63,6 @@ void PrefetchForMove(int32_t i) {
     const TTrum* t = TrumsByDelay[i + 4];
     const char* front = reinterpret_cast<const char*>(t);
     platform::PrefetchBytes(front, reinterpret_cast<const char*>(t->Axles.data() + 10) - front);  // a two-car train's points
-    platform::PrefetchBytes(t->PrevAxles.data(), 8 * sizeof(TAxlePoint));
     platform::Prefetch(t->MarkedRails.data());
     platform::Prefetch(&t->ChainGeneration);  // with what the chain's last reading found
     platform::PrefetchBytes(t->Chain.data(), firstEntries * sizeof(TTrum::TChainStep));

@@ -97,7 +97,7 @@ void TTrum::MoveAxles() {
     }
   }
   if (GameRunning && Visible) CheckDerail();
-  if (PlacesMoved) {  // PrevAxlePlaces follows PrevAxles (the accident rules read points 1 to last - 1)
+  if (PlacesMoved) {  // PrevAxlePlaces follows PrevAxle (the accident rules read points 1 to last - 1)
     std::copy(AxlePlaces.begin() + 1, AxlePlaces.begin() + AxleCount - 1, PrevAxlePlaces.begin() + 1);
     PlacesMoved = false;
   }
@@ -106,18 +106,30 @@ void TTrum::MoveAxles() {
   TripDistance += Speed;
   BoardMark = 0;
   const int32_t last = AxleCount - 1;
+  // A point that passes a rail end keeps where it was; the rest only run on by the step.
+  uint64_t kept = 0;
+  auto keep = [&](int32_t i, const TAxlePoint& p) {
+    KeptPrevAxles[i] = p;
+    KeptPrevAxles[i].Run -= step;
+    kept |= uint64_t{1} << i;
+  };
   if (State != 4) {
-    PrevAxles[0] = Axles[0];
     TAxlePoint& p = Axles[0];
     p.Run += step;
     // Walking on is called for only when the point leaves its rail (it does nothing otherwise).
-    if (const TWalkRail* w = WalkOf(p.Rail); w && p.Run > w->Length16) AdvanceOverRails(p, false);
+    if (const TWalkRail* w = WalkOf(p.Rail); w && p.Run > w->Length16) {
+      keep(0, p);
+      AdvanceOverRails(p, false);
+    }
+  } else {  // point 0 stays, and so does where it was before
+    if (!(PrevKept & 1)) KeptPrevAxles[0] = PrevAxle(0);
+    kept = 1;
   }
+  const int64_t run1Before = Axles[1].Run;
   {
-    PrevAxles[1] = Axles[1];
     TAxlePoint& p = Axles[1];
     p.Run += step;
-    if (w1 && p.Run > w1->Length16 && PassRailEnd(p)) {
+    if (w1 && p.Run > w1->Length16 && (keep(1, p), PassRailEnd(p))) {
       if (wasStop && !StopServed) SetState(3);
       StopServed = Type().Cargo;
       ForgetExchange();
@@ -126,7 +138,7 @@ void TTrum::MoveAxles() {
     }
     if (r1 && r1->Stop && !Type().Cargo) {
       const int64_t mark = (w1 ? w1->Length16 : int64_t{0}) - 10 * Metre16;
-      if (PrevAxles[1].Run < mark && p.Run >= mark) BoardMark = 1;
+      if (run1Before < mark && p.Run >= mark) BoardMark = 1;
     }
   }
   // The axles behind: most stay within their rail, and most stand on the rail of the axle before,
@@ -138,7 +150,6 @@ void TTrum::MoveAxles() {
     knownLength = w1->Length16;
   }
   for (int32_t i = 2; i <= last; ++i) {
-    PrevAxles[i] = Axles[i];
     TAxlePoint& p = Axles[i];
     p.Run += step;
     if ((p.Rail == knownRail) & (p.Run <= knownLength)) continue;  // both read, one branch
@@ -149,13 +160,16 @@ void TTrum::MoveAxles() {
     if (p.Run <= knownLength) continue;
     // The clock goes back a round trip once a cycle: when the last point comes onto the first way
     // point with the route's choices all used (a cycle may pass that rail more than once).
+    keep(i, p);
     const int32_t before = p.Rail;
     if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0] &&
         p.ChoiceCounter == 0)
       TickCounter -= Route->RoundTrip;
   }
 
-  if (w1 && IsSwitch(*w1) && PrevAxles[1].Run <= w1->ContactPoint && w1->ContactPoint < Axles[1].Run) {
+  PrevRun = step;
+  PrevKept = kept;
+  if (w1 && IsSwitch(*w1) && run1Before <= w1->ContactPoint && w1->ContactPoint < Axles[1].Run) {
     const int64_t length = w1->Length16;
     if (length - w1->EntryRun0 < 25 * Metre16 || length - w1->EntryRun1 < 25 * Metre16 ||
         platform::Random(256) < w1->Param) {
@@ -241,7 +255,7 @@ void TTrum::CheckDerail() {
     const int32_t c = AxleCar[i];
     const int32_t cPrev = i == 1 ? -1 : AxleCar[i - 1];
     TAxlePoint& ax = Axles[i];
-    const TAxlePoint& pa = PrevAxles[i];
+    const TAxlePoint pa = PrevAxle(i);
     ax.Silent = 0;
     const TRailInfo* r = InfoOf(ax.Rail);
     if (!r) continue;

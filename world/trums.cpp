@@ -254,7 +254,6 @@ void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
     a.ChoiceCounter = walk.ChoiceCounter;  // so a tram made past a switch follows its route
     a.Run = distance;
     AdvanceOverRails(a, false);
-    PrevAxles[l] = a;
     if (l == 0) break;
     double spacing;
     const int32_t car = AxleCar[l] == 255 ? 0 : AxleCar[l];

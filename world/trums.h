@@ -111,6 +111,19 @@ class TTrum {
     return Route && counter < MaxChoices ? Route->Choices[counter] : 255;
   }
   const TModel& Type() const { return *Model[0]; }
+  // Point i as it was before the step last moved the axles.
+  TAxlePoint PrevAxle(int32_t i) const {
+    if (PrevKept >> i & 1) return KeptPrevAxles[i];
+    TAxlePoint p = Axles[i];
+    p.Run -= PrevRun;
+    return p;
+  }
+  void SetPrevAxle(int32_t i, const TAxlePoint& point) {
+    KeptPrevAxles[i] = point;
+    PrevKept |= uint64_t{1} << i;
+  }
+  // Keeps every point's previous point as it is, before the axles change other than by a step.
+  void KeepPrevAxles();
 
   // Fields every step reads of every tram lie together at the front, so that the step of a thousand
   // trams touches as few cache lines as it can; the axle tables follow, then what only stops, the
@@ -167,8 +180,13 @@ class TTrum {
   enum class TChainEnd : uint8_t { Open, Blocked, Stuck };
   TChainEnd ChainEnd = TChainEnd::Open;
   int32_t ChainCount = 0, ChainFront = 0;
+  // Where the step last moved each point from. Most points only ran on by that step's run on their
+  // rail, so the step keeps a point as it was (in KeptPrevAxles, with its bit in PrevKept) only
+  // when it passed a rail end, or when the point did not move; the rest are the points less PrevRun.
+  int64_t PrevRun = 0;
+  uint64_t PrevKept = 0;
+  static_assert(MaxAxlePoints <= 64);
   std::array<TAxlePoint, MaxAxlePoints> Axles{};
-  std::array<TAxlePoint, MaxAxlePoints> PrevAxles{};
   // Sway of each car's body; one spare slot for the car index of the trailing virtual point.
   struct TCarSway {
     double X = 0, XRate = 0, Y = 0, YRate = 0;
@@ -259,6 +277,7 @@ class TTrum {
   std::array<TFrame, MaxBogies> BogieFrames{}, FrameBogieFrames{};
   std::array<TFrame, MaxCars + 1> BodyFrames{}, FrameBodyFrames{};
   double ParkPose[3][6] = {}, FrameParkPose[3][6] = {};
+  std::array<TAxlePoint, MaxAxlePoints> KeptPrevAxles{};  // see PrevAxle
   // The rails a derailed train marked, released exactly as marked even when switches move.
   std::array<int32_t, MaxDerailedMarks> DerailedMarks{};
 

@@ -98,8 +98,9 @@ TEST(SoundCues, JointClicksOnTheAxlePointsOfEachPair) {
     f.Type.APerVagon = c.PerCar;
     t.AxleCount = 6;
     for (int k = 0; k < 6; ++k) {
-      t.Axles[k].Rail = t.PrevAxles[k].Rail = 0;
-      t.Axles[k].Run = t.PrevAxles[k].Run = 10 * Metre16;
+      t.Axles[k].Rail = 0;
+      t.Axles[k].Run = 10 * Metre16;
+      t.SetPrevAxle(k, t.Axles[k]);
       if (c.Crossing.count(k)) t.Axles[k].Run = 26 * Metre16;  // into the next 25 m section
     }
     TMidiRecorder out;
@@ -137,7 +138,8 @@ TEST(SoundCues, AClickVolumeFollowsTheSpeedAndACrossingClicks) {
 TEST(SoundCues, EngineBellAndSilenceUnderTheSpeedUp) {
   TCabFixture f;
   TTrum& t = *f.Tram;
-  t.Axles[1].Rail = t.PrevAxles[1].Rail = 0;
+  t.Axles[1].Rail = 0;
+  t.SetPrevAxle(1, t.Axles[1]);
   t.PrevSpeed = Mpt(30);
   t.Speed = Mpt(33);
   t.Bell = 1;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "tests/trums/trum_world.h"
 
@@ -41,6 +43,20 @@ uint8_t DriveUntilAccident(TTrum& t, int32_t steps, SpeedOf speedOf, uint8_t wan
     WorldStep();
   }
   return t.Accident;
+}
+
+// Every point of a tram the step moved is, as PrevAxle, where it stood before the step (its click
+// flag aside, which the accident rules set before the move).
+bool PrevAxlesWereThePoints(const TTrum& t, const std::array<TAxlePoint, MaxAxlePoints>& before, int32_t first = 0) {
+  for (int32_t i = first; i < t.AxleCount; ++i) {
+    const TAxlePoint p = t.PrevAxle(i), &q = before[i];
+    if (p.Rail != q.Rail || p.PrevRail != q.PrevRail || p.Run != q.Run || p.ChoiceCounter != q.ChoiceCounter) {
+      ADD_FAILURE() << "tram " << t.BoardNumber << " point " << i << ": rail " << p.Rail << " run " << p.Run
+                    << ", was rail " << q.Rail << " run " << q.Run;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -421,7 +437,12 @@ TEST(Terminus, TheDriverChangesCabsOnTheReversingTwin) {
   int32_t reversals = 0;
   uint8_t reversed = t.Reversed;
   for (int i = 0; i < 20000; ++i) {
+    const std::array<TAxlePoint, MaxAxlePoints> before = t.Axles;
+    const bool moves = t.Active != 0;
     WorldStep();
+    if (moves) {
+      ASSERT_TRUE(PrevAxlesWereThePoints(t, before)) << i;
+    }
     if (t.Reversed != reversed) {
       ++reversals;
       reversed = t.Reversed;
@@ -653,6 +674,18 @@ TEST(Terminus, ChangingCabsWhereTheRouteGoesOnIsOffRoute) {
   EXPECT_EQ(t.State, 4);
   EXPECT_EQ(t.Axles[1].Rail, c.Twin);
   EXPECT_EQ(t.CmdReverse, 0) << "the command is consumed";
+  // Off its route the front point stays where the change of cab put it, and where it was before
+  // stays too; the axles behind run on.
+  const TAxlePoint front = t.PrevAxle(0);
+  t.ControllerCommand = 0.35;
+  for (int32_t i = 0; i < 100; ++i) {
+    const std::array<TAxlePoint, MaxAxlePoints> before = t.Axles;
+    WorldStep();
+    ASSERT_TRUE(PrevAxlesWereThePoints(t, before, 1)) << i;
+    ASSERT_EQ(t.PrevAxle(0).Run, front.Run) << i;
+    ASSERT_EQ(t.PrevAxle(0).Rail, front.Rail) << i;
+  }
+  EXPECT_GT(t.Speed, 0);
   ASSERT_TRUE(w.Run(200, true));
 }
 
@@ -819,4 +852,44 @@ TEST(Rails, APlainRailsSwitchPositionsStayAtItsWayOn) {
     ASSERT_EQ(r->FrontSwitchPos, r->Next0) << rail;
   }
   EXPECT_GT(plain, 1000);
+}
+
+TEST(Fleet, EveryPointKnowsWhereTheStepMovedItFrom) {
+  // A city's fleet in a game: points pass rail ends, switches and crossings, trams derail and stand.
+  TTrumWorld w;
+  ASSERT_TRUE(w.LoadCity({.RailCount = 30000, .RouteCount = 60, .Seed = 3}));
+  CreateAllTrams();
+  for (int32_t step = 0; step < 4000; ++step) WorldStep();  // most trams out
+  GameRunning = ViewingTrums = true;
+  for (int32_t i = 0; i < TrumCount; ++i) TrumList[i]->Visible = i % 2;
+  std::vector<std::array<TAxlePoint, MaxAxlePoints>> before(TrumCount);
+  std::vector<uint8_t> moves(TrumCount);
+  int32_t passed = 0;
+  for (int32_t step = 0; step < 1500; ++step) {
+    for (int32_t i = 0; i < TrumCount; ++i) {
+      before[i] = TrumList[i]->Axles;
+      moves[i] = TrumList[i]->Active && !TrumList[i]->Retired;
+    }
+    WorldStep();
+    for (int32_t i = 0; i < TrumCount; ++i) {
+      if (!moves[i]) continue;
+      ASSERT_TRUE(PrevAxlesWereThePoints(*TrumList[i], before[i])) << "step " << step;
+      passed += TrumList[i]->Axles[1].Rail != before[i][1].Rail;
+    }
+  }
+  EXPECT_GT(passed, 100);
+  // A tram that has gone off its route leaves its front point where it is: where the point was
+  // before stays what it was.
+  TTrum* moving = nullptr;
+  for (int32_t i = 0; i < TrumCount && !moving; ++i)
+    if (TrumList[i]->Active && TrumList[i]->State < 4 && TrumList[i]->Speed > 0.1) moving = TrumList[i];
+  ASSERT_TRUE(moving);
+  const TAxlePoint front = moving->PrevAxle(0);
+  moving->SetState(4);
+  for (int32_t step = 0; step < 3; ++step) {
+    WorldStep();
+    EXPECT_EQ(moving->PrevAxle(0).Run, front.Run);
+    EXPECT_EQ(moving->PrevAxle(0).Rail, front.Rail);
+  }
+  GameRunning = ViewingTrums = false;
 }

@@ -74,7 +74,7 @@ uint64_t TramHash(const TTrum& t) {
   h.Add(t.AxleCount, t.CarCount);
   for (int32_t i = 0; i < t.AxleCount; ++i) {
     AddPoint(h, t.Axles[i], t.Visible ? &t.AxlePlaces[i] : nullptr);
-    AddPoint(h, t.PrevAxles[i]);
+    AddPoint(h, t.PrevAxle(i));
   }
   AddPoint(h, t.RearMark);
   AddPoint(h, t.FrontMark);
