@@ -456,8 +456,8 @@ void WorldStep() {
   for (int32_t i = 0; i < TrumCount; ++i) {
     if (i + 4 < TrumCount) {  // the release reads the flags at the record's front and the marked rails
       const TTrum* ahead = TrumsByDelay[i + 4];
+      static_assert(offsetof(TTrum, ReserveMarkCount) / 64 == offsetof(TTrum, Delay) / 64);
       platform::Prefetch(&ahead->Delay);
-      platform::Prefetch(&ahead->MarksOverflow);
       platform::Prefetch(ahead->MarkedRails.data());
     }
     TTrum* t = TrumsByDelay[i];

@@ -143,6 +143,13 @@ class TTrum {
   uint8_t IndicatorLeft = 0, IndicatorRight = 0, BrakeLights = 0, Headlights = 0;
   uint8_t Reversed = 0;
   bool SwayAtRest = false;  // a pass of Springs leaves every car's sway as it is (until a jolt)
+  // With Delay, Active and State, what the pass that releases every reservation before the trams
+  // move reads of each tram (one line of the record): how many rails of MarkedRails (below) hold
+  // body marks, then reservation marks, whether the list overflowed (releasing walks instead), and
+  // the bell that keeps the marks.
+  uint8_t Bell = 0;
+  bool MarksOverflow = true;
+  int32_t BodyMarkCount = 0, ReserveMarkCount = 0;
   TAxlePoint ReserveEnd, RearMark, FrontMark;
   double TargetSpeed = 0;
   double PassDoorState = 0, DriverDoorState = 0;
@@ -167,14 +174,10 @@ class TTrum {
   uint8_t DoorClosing[2] = {0, 0};
   bool OnAutopilot = false;
   int8_t ScheduleState = 0;
-  uint8_t Bell = 0;
   uint8_t Visible = 0;
   bool Retired = false;       // a fault stopped the tram for the rest of the run
   bool GeometryStale = true;  // the frames lag behind the axles (refreshed when a view draws)
   uint8_t BoardMark = 0;      // point 1 crossed a stop's boarding mark in this step
-  // How many rails of MarkedRails (below) hold body marks, then reservation marks.
-  int32_t BodyMarkCount = 0, ReserveMarkCount = 0;
-  bool MarksOverflow = true;  // the list overflowed: releasing walks instead
   bool PlacesMoved = false;   // AxlePlaces changed since the step last moved the axles
   // Of the chain of rails (below): entries, the entry of point 0, what lies past the last.
   enum class TChainEnd : uint8_t { Open, Blocked, Stuck };
