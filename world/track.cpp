@@ -591,21 +591,32 @@ bool TTrum::FollowTrackChained(bool& freeResult) {
   // Points A and B: AdvanceOverRails along the chain from point 0, by the point's value against the
   // entries' ends (the run on each rail is that value less what lies behind the rail). Where the
   // chain is blocked the point stays on its last entry whatever its run, so A's value serves B too.
-  auto advance = [&](int32_t& k, int64_t x) {
+  // A walk that starts no further on than last time's and goes at least as far (within one reading
+  // of the chain, point 0 and the braking point only move on) passes the entries that walk passed:
+  // their ends lie below the value, and none came onto the rail of the entry before. It goes on from
+  // where that walk ended.
+  const bool sameChain = ReachEpoch == ChainEpoch;
+  auto advance = [&](int32_t& k, int64_t x, TChainReach& kept) {
+    if (sameChain && k < kept.K && x >= kept.X) k = kept.K;
+    kept.K = -1;
     for (int32_t guard = 0; guard < bound; ++guard) {
-      if (x <= Chain[k].End) break;
-      if (!next(k)) break;
+      if (x <= Chain[k].End) {
+        kept = {x, k};
+        return;
+      }
+      if (!next(k)) return;
       ++k;
-      if (Chain[k].Rail == Chain[k - 1].Rail) break;
+      if (Chain[k].Rail == Chain[k - 1].Rail) return;
     }
   };
   // (The lengths behind point 0's rail less its Offset.)
   const int64_t x0 = Axles[0].Run + (j0 > 0 ? Behind(Chain[j0 - 1], Chain[j0]) : 0);
+  ReachEpoch = ChainEpoch;
   int32_t kA = j0;
-  advance(kA, x0 + brake);
+  advance(kA, x0 + brake, ReachA);
   if (cannot) return false;
   int32_t kB = kA;
-  advance(kB, x0 + brake + 100 * Metre16);
+  advance(kB, x0 + brake + 100 * Metre16, ReachB);
   if (cannot) return false;
   const int32_t railA = Chain[kA].Rail, railB = Chain[kB].Rail;
 

@@ -60,7 +60,20 @@ struct TRun {
   int32_t FullChains = 0;  // steps on which some tram's chain was full
 };
 
-TRun RunScenario(const std::function<bool(TTrumWorld&)>& load, int32_t steps, bool chains) {
+// Every route's choices at switches turned the other way while the trams run, and the step's tables
+// built again (as whoever changes routes while trams run must): the trams' chains are read anew
+// along other rails.
+void TurnRouteChoices() {
+  for (int32_t d = 0; d < RouteDigitCount; ++d)
+    for (int32_t s = 0; s < RouteSuffixCount; ++s) {
+      TRoute& r = Map->Routes[d][s];
+      for (int32_t k = 0; k < r.ChoiceCount && k < MaxChoices; ++k)
+        if (r.Choices[k] <= 1) r.Choices[k] ^= 1;
+    }
+  BuildWalkRails();
+}
+
+TRun RunScenario(const std::function<bool(TTrumWorld&)>& load, int32_t steps, bool chains, int32_t turnEvery = 0) {
   TRun run;
   TTrumWorld w;
   EXPECT_TRUE(load(w));
@@ -68,6 +81,7 @@ TRun RunScenario(const std::function<bool(TTrumWorld&)>& load, int32_t steps, bo
   CreateAllTrams();
   RailChains = chains;
   for (int32_t i = 0; i < steps; ++i) {
+    if (turnEvery > 0 && i > 0 && i % turnEvery == 0) TurnRouteChoices();
     WorldStep();
     run.Hashes.push_back(StepHash());
     for (int32_t k = 0; k < TrumCount; ++k)
@@ -118,6 +132,7 @@ struct TCase {
   std::function<bool(TTrumWorld&)> Load;
   int32_t Steps;
   bool FillsChains;
+  int32_t TurnChoicesEvery = 0;  // steps between the runs of TurnRouteChoices (0: never)
 };
 
 }  // namespace
@@ -127,6 +142,8 @@ TEST(RailChains, FollowTheTrackAsSteppingDoes) {
       // Merges taken at speed, reversals at terminal stops (the walks end at the reversing switch),
       // ramps, and a route that passes its first way point twice a cycle.
       {"line city", [](TTrumWorld& w) { return w.LoadLineCity(2); }, 12000, false},
+      // Chains read anew along other rails, where the walks ahead had ended far on.
+      {"line city, its routes turned", [](TTrumWorld& w) { return w.LoadLineCity(2); }, 8000, false, 150},
       {"short rails",
        [](TTrumWorld& w) {
          w.WriteType("T", kPlainType);
@@ -148,8 +165,8 @@ TEST(RailChains, FollowTheTrackAsSteppingDoes) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TRun stepped = RunScenario(c.Load, c.Steps, false);
-    const TRun chained = RunScenario(c.Load, c.Steps, true);
+    const TRun stepped = RunScenario(c.Load, c.Steps, false, c.TurnChoicesEvery);
+    const TRun chained = RunScenario(c.Load, c.Steps, true, c.TurnChoicesEvery);
     ASSERT_EQ(stepped.Hashes.size(), chained.Hashes.size());
     for (size_t i = 0; i < stepped.Hashes.size(); ++i) ASSERT_EQ(stepped.Hashes[i], chained.Hashes[i]) << "step " << i;
     if (c.FillsChains) {
