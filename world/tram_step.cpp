@@ -158,9 +158,9 @@ void TTrum::MoveAxles() {
     knownRail = p.Rail;
     knownLength = w->Length16;
     if (p.Run <= knownLength) continue;
+    keep(i, p);
     // The clock goes back a round trip once a cycle: when the last point comes onto the first way
     // point with the route's choices all used (a cycle may pass that rail more than once).
-    keep(i, p);
     const int32_t before = p.Rail;
     if (PassRailEndBack(p, i == last) && i == last && p.Rail != before && p.Rail == Route->Waypoints[0] &&
         p.ChoiceCounter == 0)
