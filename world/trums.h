@@ -233,9 +233,8 @@ class TTrum {
     int32_t BodyCount = 0, ReserveCount = 0;
     double Target = 0;  // the target speed before a closed way sets it to 0
   } ChainMarks;
-  // A rear and point 0 from which no chain leads (walked the old way until one of them moves on).
-  // Where the walks to the braking point (A) and 100 m past it (B) ended on an entry whose end lies
-  // beyond their value, in one reading of the chain (ReachEpoch): a walk to a value at least as far
+  // Where the walks to the braking point (A) and 100 m past it (B) ended on an entry whose end their
+  // value does not pass, in one reading of the chain (ReachEpoch): a walk to a value at least as far
   // on passes every entry before.
   struct TChainReach {
     int64_t X = 0;   // the value the walk went to
@@ -243,6 +242,7 @@ class TTrum {
   };
   uint32_t ReachEpoch = 0;
   TChainReach ReachA, ReachB;
+  // A rear and point 0 from which no chain leads (walked the old way until one of them moves on).
   int32_t ChainFailRear = -1, ChainFailFront = -1;
   uint16_t ChainFailRearCounter = 0, ChainFailFrontCounter = 0;
   std::array<TChainStep, ChainCapacity> Chain{};
