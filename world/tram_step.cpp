@@ -1,8 +1,8 @@
 // The tram step: axles along the rails and over rail ends and switches, switches thrown at their
 // contact points, the accident rules, passengers at stops, the motion, sway and timetable clock.
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <exception>
 
 #include "platform/numeric.h"
@@ -402,7 +402,10 @@ void TTrum::Dynamics() {
 // the last bits, so a jolted tram keeps its springs.)
 void TTrum::Springs() {
   if (SwayAtRest) return;
-  bool changed = false;
+  // A value counts as changed when any bit of it changed (so 0 and -0 differ, and a NaN that stays
+  // the same does not), compared as words rather than by a call.
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  uint64_t changed = 0;
   for (int32_t c = 0; c < CarCount && c <= MaxCars; ++c) {
     TCarSway& s = CarSway[c];
     const TCarSway before = s;
@@ -410,9 +413,10 @@ void TTrum::Springs() {
     s.X += s.XRate;
     s.YRate = s.YRate * 0.96 - s.Y * 0.02;
     s.Y += s.YRate;
-    changed = changed || std::memcmp(&before, &s, sizeof s) != 0;
+    changed |= (bits(before.X) ^ bits(s.X)) | (bits(before.XRate) ^ bits(s.XRate)) | (bits(before.Y) ^ bits(s.Y)) |
+               (bits(before.YRate) ^ bits(s.YRate));
   }
-  SwayAtRest = !changed;
+  SwayAtRest = changed == 0;
 }
 
 void TTrum::CountTicks() { TickCounter = std::clamp(TickCounter + 1, -1000000000, 1000000000); }

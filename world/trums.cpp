@@ -418,8 +418,13 @@ void MakeFrame(const TVec3& a, const TVec3& b, TFrame& frame, double x) {
     frame.DirX = 1;  // coincident points: any direction, a level one
     frame.DirY = 0;
   }
-  const double norm = std::sqrt(c * c + dz * dz);
-  if (norm > 0) {
+  // On level track (most of it) the slope is known without the second root and the two divisions:
+  // the root of a square is the number itself, exactly, unless the square leaves the range of
+  // doubles, so the general formula gives 1 and dz (a zero of either sign) there too.
+  if (dz == 0 && c > 1e-150 && c < 1e150) {
+    frame.Horiz = 1;
+    frame.Vert = dz;
+  } else if (const double norm = std::sqrt(c * c + dz * dz); norm > 0) {
     frame.Horiz = c / norm;
     frame.Vert = dz / norm;
   } else {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "tests/trums/trum_world.h"
@@ -101,6 +102,48 @@ TEST(Placing, RaisedTrackRampsAndStraightJoins) {
   TFrame f;
   MakeFrame({1, 2, 3}, {1, 2, 3}, f, 0.5);
   EXPECT_TRUE(std::isfinite(f.DirX) && std::isfinite(f.Horiz) && std::isfinite(f.Vert));
+}
+
+// A frame is the same to the last bit as the formula through both roots gives it, for level and
+// sloped pairs of points: the frames feed the collision test, so a level frame that came out only
+// nearly the same would change a game's course.
+TEST(Placing, FramesAreExactlyWhatTheFormulaGives) {
+  auto reference = [](const TVec3& a, const TVec3& b, double x) {
+    TFrame f;
+    const double dx = b.X - a.X, dy = b.Y - a.Y, dz = b.Z - a.Z;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    f.DirX = c > 0 ? dx / c : 1;
+    f.DirY = c > 0 ? dy / c : 0;
+    const double norm = std::sqrt(c * c + dz * dz);
+    f.Horiz = norm > 0 ? c / norm : 1;
+    f.Vert = norm > 0 ? dz / norm : 0;
+    f.Origin = {b.X - dx * x, b.Y - dy * x, b.Z - dz * x};
+    return f;
+  };
+  auto same = [](double u, double v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+  std::vector<std::pair<TVec3, TVec3>> pairs = {
+      {{1, 2, 0}, {1, 2, 0}},            {{0, 0, 0}, {1e-200, 0, -0.0}},  {{0, 0, -0.0}, {3, 4, 0}},
+      {{0, 0, 0}, {3, 4, -0.0}},         {{5, 5, 6}, {5, 5.5, 6}},        {{0, 0, 0}, {1e160, 1, 0}},
+      {{10, 20, 0}, {11.5, 19.25, 0.3}}, {{0, 0, 2}, {0, 0, 3}}};
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double{1 << 24};
+  };
+  for (int32_t k = 0; k < 20000; ++k) {  // bogie-sized steps anywhere on the map, level and on ramps
+    const TVec3 a{next() * 30000, next() * 30000, k % 3 == 0 ? 6.0 : 0.0};
+    const double z = k % 5 == 0 ? next() * 0.5 : a.Z;
+    pairs.push_back({a, {a.X + (next() - 0.5) * 4, a.Y + (next() - 0.5) * 4, z}});
+  }
+  for (const auto& [a, b] : pairs)
+    for (const double x : {0.5, 0.3}) {
+      TFrame f;
+      MakeFrame(a, b, f, x);
+      const TFrame r = reference(a, b, x);
+      ASSERT_TRUE(same(f.DirX, r.DirX) && same(f.DirY, r.DirY) && same(f.Horiz, r.Horiz) && same(f.Vert, r.Vert) &&
+                  same(f.Origin.X, r.Origin.X) && same(f.Origin.Y, r.Origin.Y) && same(f.Origin.Z, r.Origin.Z))
+          << a.X << "," << a.Y << "," << a.Z << " -> " << b.X << "," << b.Y << "," << b.Z;
+    }
 }
 
 // ---------------------------------------------------------------- accidents
