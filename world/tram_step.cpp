@@ -251,6 +251,9 @@ void TTrum::CheckDerail() {
   // Only the checks of this step raise the code: a tram that has come down to 1/6 m a tick has its
   // accident cleared for good, not given back at the end of the same check.
   uint8_t found = 0;
+  // The speed a rail's class allows, worked out once for a run of axles on rails of one class.
+  int32_t limitParam = -1;
+  double limit = 0;
   for (int32_t i = 1; i <= AxleCount - 2; ++i) {
     const int32_t c = AxleCar[i];
     const int32_t cPrev = i == 1 ? -1 : AxleCar[i - 1];
@@ -270,10 +273,10 @@ void TTrum::CheckDerail() {
     }
     for (int32_t j = 0; j < MaxOthers && r->Others[j] >= 0; ++j) {
       const int32_t a = r->Others[j];
-      const TRailInfo* ra = InfoOf(a);
+      const TRailInfo* ra;
       if (ax.PrevRail == a && cameOn) {
         Jolt(300 - RailParam(a), c, cPrev);
-      } else if (passedFillet && ax.PrevRail != a && ra && (ra->Next0 == ax.Rail || ra->Next1 == ax.Rail)) {
+      } else if (passedFillet && ax.PrevRail != a && (ra = InfoOf(a)) && (ra->Next0 == ax.Rail || ra->Next1 == ax.Rail)) {
         if (Speed > 1.0 / 3) found = 3;
       } else if (r->OtherCrosses[j] && RailInMap(a) &&
                  (Map->Rails[a].Kind() == kindTrack || Map->Rails[a].Kind() == kindRaisedTrack)) {
@@ -287,9 +290,13 @@ void TTrum::CheckDerail() {
       }
     }
     const int32_t param = RailParam(pa.Rail);
-    if (platform::Random(8000) > param + 7900) Jolt(300 - param, c, cPrev);
+    if (platform::RandomFrom(platform::RandSeed, 8000) > param + 7900) Jolt(300 - param, c, cPrev);
     if (i == 1) SwayAmplitude = param >= 153 ? 0 : (153 - param) * SwayFactor / 60 * Speed;
-    if (Speed > (param * 0.3 + 15) / 3.6 / 25) found = 1;
+    if (param != limitParam) {
+      limitParam = param;
+      limit = (param * 0.3 + 15) / 3.6 / 25;
+    }
+    if (Speed > limit) found = 1;
     if (i % 2 == 0 && Axles[i - 1].Rail != ax.Rail) {
       const double k = std::fabs(RailsCurveParam(*Map, Axles[i - 1].Rail, ax.Rail));
       const double R = r->Fillet;
