@@ -335,8 +335,9 @@ void FindRises(int32_t from, int32_t hi, int32_t highestChange) {
 // from either side stop at the two ends of the run of keys equal to the pivot; the swaps then turn
 // that run round, pair by pair from its ends, and the range splits around its middle (about the
 // middle one itself when the run is odd). The keys stay as they were, so both parts are in order
-// again. Parts are taken in the sort's order (a range, its part below, then its part above) from a
-// stack, pushed without a branch, since which parts remain comes at random.
+// again. Parts are taken in the sort's order (a range, its part below, then its part above): the
+// range taken next stays in registers, and a part above waits on a stack while the part below is
+// split.
 struct TRange {
   int16_t Lo, Hi;
 };
@@ -346,23 +347,29 @@ void SplitSorted(int32_t lo, int32_t hi) {
   const int32_t* keys = SortKeys + KeyPad;
   uint32_t seed = platform::RandSeed;
   int32_t top = 0;
-  SortedParts[top++] = {static_cast<int16_t>(lo), static_cast<int16_t>(hi)};
-  while (top > 0) {
-    const TRange r = SortedParts[--top];
-    const int32_t p = r.Lo + platform::RandomFrom(seed, r.Hi - r.Lo + 1);
+  for (;;) {
+    const int32_t p = lo + platform::RandomFrom(seed, hi - lo + 1);
     int32_t a = p, b = p;
-    while (a > r.Lo && keys[a - 1] == keys[p]) --a;
-    while (b < r.Hi && keys[b + 1] == keys[p]) ++b;
+    while (a > lo && keys[a - 1] == keys[p]) --a;
+    while (b < hi && keys[b + 1] == keys[p]) ++b;
     const int32_t i = (a + b) / 2 + 1;            // past the middle of the run
     const int32_t j = (a + b + 1) / 2 - 1;        // before it
     for (int32_t x = a, y = b; x < y; ++x, --y) {  // equal keys: only the trams trade places
       std::swap(TrumsByDelay[x], TrumsByDelay[y]);
       std::swap(SortWaiting[x], SortWaiting[y]);
     }
-    SortedParts[top] = {static_cast<int16_t>(i), r.Hi};
-    top += i < r.Hi;
-    SortedParts[top] = {r.Lo, static_cast<int16_t>(j)};
-    top += r.Lo < j;
+    if (lo < j) {
+      SortedParts[top] = {static_cast<int16_t>(i), static_cast<int16_t>(hi)};
+      top += i < hi;
+      hi = j;
+    } else if (i < hi) {
+      lo = i;
+    } else {
+      if (top == 0) break;
+      const TRange r = SortedParts[--top];
+      lo = r.Lo;
+      hi = r.Hi;
+    }
   }
   platform::RandSeed = seed;
 }
