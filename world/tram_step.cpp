@@ -1,6 +1,7 @@
 // The tram step: axles along the rails and over rail ends and switches, switches thrown at their
 // contact points, the accident rules, passengers at stops, the motion, sway and timetable clock.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <exception>
@@ -26,6 +27,14 @@ const std::string AccidentMessages[9] = {
 };
 
 namespace {
+
+// The speed (m a tick) each rail class allows: the derailment check compares the speed with it at
+// every axle, and two divisions in a row there cost more than a read of this table.
+const std::array<double, 256> ClassLimits = [] {
+  std::array<double, 256> limits{};
+  for (int32_t param = 0; param < 256; ++param) limits[param] = (param * 0.3 + 15) / 3.6 / 25;
+  return limits;
+}();
 
 // Every rail access of the step is checked; this catches a record that was never completed.
 bool PointsSound(const TTrum& t) {
@@ -251,9 +260,6 @@ void TTrum::CheckDerail() {
   // Only the checks of this step raise the code: a tram that has come down to 1/6 m a tick has its
   // accident cleared for good, not given back at the end of the same check.
   uint8_t found = 0;
-  // The speed a rail's class allows, worked out once for a run of axles on rails of one class.
-  int32_t limitParam = -1;
-  double limit = 0;
   for (int32_t i = 1; i <= AxleCount - 2; ++i) {
     const int32_t c = AxleCar[i];
     const int32_t cPrev = i == 1 ? -1 : AxleCar[i - 1];
@@ -292,11 +298,7 @@ void TTrum::CheckDerail() {
     const int32_t param = RailParam(pa.Rail);
     if (platform::RandomFrom(platform::RandSeed, 8000) > param + 7900) Jolt(300 - param, c, cPrev);
     if (i == 1) SwayAmplitude = param >= 153 ? 0 : (153 - param) * SwayFactor / 60 * Speed;
-    if (param != limitParam) {
-      limitParam = param;
-      limit = (param * 0.3 + 15) / 3.6 / 25;
-    }
-    if (Speed > limit) found = 1;
+    if (Speed > ClassLimits[param]) found = 1;
     if (i % 2 == 0 && Axles[i - 1].Rail != ax.Rail) {
       const double k = std::fabs(RailsCurveParam(*Map, Axles[i - 1].Rail, ax.Rail));
       const double R = r->Fillet;
