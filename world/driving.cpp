@@ -1,7 +1,12 @@
 // Driving: controller notches, the computer driver, the user's commands, doors, the change of cab
 // at a terminus, lamps, and the collision test of the user's tram.
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/numeric.h"
 #include "platform/prefetch.h"
@@ -304,16 +309,75 @@ void TTrum::UpdateLamps() {
   BrakeLights = Controller < -0.09;
 }
 
+namespace {
+
+// The box of a tram's axle places (the points its frames are made from) widened by its FrameReach:
+// every end of its cars lies inside. False when the reach is not known or a place is not a finite
+// map coordinate.
+bool FrameBox(const TTrum& t, double (&box)[4]) {
+  if (!(t.FrameReach < 1e6) || t.AxleCount < 4 || t.AxleCount > MaxAxlePoints) return false;
+  // x and y side by side; a place that is not a number or infinite shows in the sum of them all.
+#ifdef __SSE2__
+  static_assert(offsetof(TVec3, Y) == offsetof(TVec3, X) + sizeof(double));
+  __m128d lo = _mm_loadu_pd(&t.AxlePlaces[1].X), hi = lo, sum = lo;
+  for (int32_t i = 2; i <= t.AxleCount - 2; ++i) {
+    const __m128d p = _mm_loadu_pd(&t.AxlePlaces[i].X);
+    lo = _mm_min_pd(lo, p);
+    hi = _mm_max_pd(hi, p);
+    sum = _mm_add_pd(sum, p);
+  }
+  double l[2], h[2], total[2];
+  _mm_storeu_pd(l, lo);
+  _mm_storeu_pd(h, hi);
+  _mm_storeu_pd(total, sum);
+#else
+  double l[2] = {t.AxlePlaces[1].X, t.AxlePlaces[1].Y}, h[2] = {l[0], l[1]}, total[2] = {l[0], l[1]};
+  for (int32_t i = 2; i <= t.AxleCount - 2; ++i) {
+    const double p[2] = {t.AxlePlaces[i].X, t.AxlePlaces[i].Y};
+    for (int k = 0; k < 2; ++k) {
+      l[k] = p[k] < l[k] ? p[k] : l[k];
+      h[k] = p[k] > h[k] ? p[k] : h[k];
+      total[k] += p[k];
+    }
+  }
+#endif
+  if (!(std::isfinite(total[0]) && std::isfinite(total[1]) && std::fabs(l[0]) < 1e7 && std::fabs(l[1]) < 1e7 &&
+        std::fabs(h[0]) < 1e7 && std::fabs(h[1]) < 1e7))
+    return false;
+  box[0] = l[0] - t.FrameReach;
+  box[1] = l[1] - t.FrameReach;
+  box[2] = h[0] + t.FrameReach;
+  box[3] = h[1] + t.FrameReach;
+  return true;
+}
+
+}  // namespace
+
 bool TTrum::CheckCollision(int32_t index) const {
   if (index < 0 || index >= TrumCount || !TrumList[index]) return true;
-  const TTrum& me = *TrumList[index];
+  TTrum& me = *TrumList[index];
+  // The frames the step left for later are made here for the trams that could reach the user's; a
+  // tram whose box lies farther from the user's than the test's own margin has no car within it.
+  if (me.FramesDeferred) me.UpdateGeometry();
+  double myBox[4];
+  const bool boxed = FrameBox(me, myBox);
   // Every record of the fleet is read for its flags, once (the answer does not depend on the order in
   // which the pairs of cars are tried), a few records ahead of the test.
   for (int32_t t = 0; t < TrumCount; ++t) {
     if (t + 8 < TrumCount && TrumList[t + 8]) platform::Prefetch(&TrumList[t + 8]->Active);
-    const TTrum* other = TrumList[t];
+    TTrum* other = TrumList[t];
     if (!other || other == &me || !other->Active || !other->Visible || !other->Model[0]) continue;
     const double reach = (me.Type().Width + other->Type().Width) / 2;
+    if (other->FramesDeferred) {
+      double box[4];
+      // A metre beyond the margin the pairs are passed over with below.
+      const double apart = reach + 2;
+      if (boxed && FrameBox(*other, box) &&
+          (myBox[0] - box[2] > apart || box[0] - myBox[2] > apart || myBox[1] - box[3] > apart ||
+           box[1] - myBox[3] > apart))
+        continue;
+      other->UpdateGeometry();
+    }
     for (int32_t c = 0; c < me.CarCount; ++c) {
       const TFrame& a = me.BodyFrames[c];
       for (int32_t d = 0; d < other->CarCount; ++d) {

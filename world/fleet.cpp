@@ -511,7 +511,7 @@ void WorldStep() {
 void RefreshFleetGeometry() {
   for (int32_t i = 0; i < TrumCount; ++i) {
     TTrum* t = TrumList[i];
-    if (t->Active && t->Visible && t->GeometryStale) t->UpdateGeometry();
+    if (t->Active && t->Visible && (t->GeometryStale || t->FramesDeferred)) t->UpdateGeometry();
   }
 }
 

@@ -63,9 +63,10 @@ void TTrum::Move() {
     MoveAxles();
     Control();
     if (ViewingTrums && Visible) {
-      // In a game the accident rules and the collision test read the frames every step; the top view
-      // only draws them, so it refreshes them once per drawn frame (RefreshFleetGeometry).
-      if (GameRunning) UpdateGeometry();
+      // In a game the accident rules read the places every step, and the collision test the frames of
+      // the trams near the user's (UpdatePlaces leaves the rest for later); the top view only draws
+      // them, so it refreshes them once per drawn frame (RefreshFleetGeometry).
+      if (GameRunning) UpdatePlaces();
       else GeometryStale = true;
     }
     StopPassengers();

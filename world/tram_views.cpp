@@ -102,7 +102,7 @@ void TTrum::ParkingAnimation() {
 
 void TTrum::DrawOnMap() {
   if (!Active || !Map) return;
-  if (GeometryStale) UpdateGeometry();
+  if (GeometryStale || FramesDeferred) UpdateGeometry();
   platform::TBitmap& b = Map->ViewBitmap;
   const double zoom = std::ldexp(1.0, std::min<int>(Map->Zoom, 16));
   auto px = [&](double x) { return platform::RoundToInt((x - Map->ViewX) * zoom); };

@@ -3,7 +3,9 @@
 #include "world/trums.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "models/folders.h"
@@ -337,6 +339,8 @@ void TTrum::Create(int32_t routeDigit, int32_t routeSuffix, double startTime) {
   Passengers = 0;
   ScheduleState = m.Cargo ? 2 : 0;
   GeometryStale = true;
+  FramesDeferred = false;
+  FrameReach = BodyReach();
 }
 
 // ---------------------------------------------------------------- placing
@@ -487,7 +491,25 @@ void PlaceBodyMiddle(TTrum& t, const TFrame& prevBody, const TFrame& nextBody, c
 
 void TTrum::UpdateGeometry() {
   GeometryStale = false;
+  FramesDeferred = false;
   if (!Model[0] || AxleCount < 4) return;
+  PlaceAxles();
+  PlaceFrames();
+}
+
+void TTrum::UpdatePlaces() {
+  if (!(FrameReach < std::numeric_limits<double>::infinity())) {
+    UpdateGeometry();
+    return;
+  }
+  GeometryStale = false;
+  FramesDeferred = false;
+  if (!Model[0] || AxleCount < 4) return;
+  PlaceAxles();
+  FramesDeferred = true;
+}
+
+void TTrum::PlaceAxles() {
   TPlaceRail rail;
   int32_t railOf = -1, prevOf = -1;
   for (int32_t i = 1; i <= AxleCount - 2; ++i) {
@@ -501,6 +523,9 @@ void TTrum::UpdateGeometry() {
     PlaceOnRail(rail, a, AxlePlaces[i]);
   }
   PlacesMoved = true;
+}
+
+void TTrum::PlaceFrames() {
   const int32_t bogies = std::min((AxleCount - 2) / 2, MaxBogies);
   for (int32_t i = 0; i < bogies; ++i) {
     int32_t a = 2 * i + 1, b = 2 * i + 2;
@@ -542,4 +567,54 @@ void TTrum::UpdateGeometry() {
         default: break;
       }
     }
+}
+
+double TTrum::BodyReach() const {
+  constexpr double unbounded = std::numeric_limits<double>::infinity();
+  if (!Model[0] || AxleCount < 4 || CarCount < 1 || CarCount > MaxCars + 1) return unbounded;
+  const TModel& type = *Model[0];
+  if (type.APerVagon <= 0) return unbounded;
+  // The cars PlaceFrames places, in its order and under its conditions. A car placed between two
+  // bogies' points (or their midpoints) has its origin between them, inside the box of the places,
+  // and its ends lie its lengths along its direction from there; a car placed from the car before
+  // or after it, or not placed at all (its frame is what it was), is not bounded by its own lengths.
+  std::array<bool, MaxCars + 1> placed{};
+  double reach = 0;
+  const int32_t bogies = std::min((AxleCount - 2) / 2, MaxBogies);
+  const int32_t perUnit = type.CarsPerUnit;
+  const int32_t units = (AxleCount - 2) / type.APerVagon;
+  for (int32_t u = 0; u < units; ++u)
+    for (const TAxleEntry& entry : type.Axles) {
+      const int32_t s = entry.Position;
+      const int32_t c = u * perUnit + s;
+      if (s < 0 || s >= perUnit || c >= CarCount || !Model[s]) continue;
+      const int32_t g = CarBogie[c];
+      const TModel& m = *Model[s];
+      const int32_t k = CarKind[c];
+      switch (entry.Kind) {
+        case 0:
+        case 1:
+          if (entry.Kind == 0 ? g < bogies : g + 1 < bogies) {
+            const double back = std::fabs(m.BLen[k] - m.Width / 2), front = std::fabs(m.FLen[k] - m.Width / 2);
+            if (!(back < 1e6 && front < 1e6)) return unbounded;  // not a number, or no size for a car
+            placed[c] = true;
+            reach = std::max({reach, back, front});
+          }
+          break;
+        case 2:
+          if (s >= 1 && c >= 1 && g < bogies) return unbounded;
+          break;
+        case 3:
+          if (s + 1 < perUnit && g < bogies) return unbounded;
+          break;
+        case 4:
+          if (s >= 1 && s + 1 < perUnit && c >= 1) return unbounded;
+          break;
+        default: break;
+      }
+    }
+  for (int32_t c = 0; c < CarCount; ++c)
+    if (!placed[c]) return unbounded;
+  // A metre more than the lengths covers the rounding of every step from the places to the ends.
+  return reach + 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,14 @@ class TTrum {
   // The map position (metres, height above the ground) of a point; a point off the map leaves place
   // as it was.
   void PlacePoint(const TAxlePoint& point, TVec3& place) const;
+  // The axles' places, the bogies' and the cars' frames; clears GeometryStale and FramesDeferred.
   void UpdateGeometry();
+  // A game's step: the places now (the accident rules read them every step), the frames deferred
+  // (FramesDeferred) when FrameReach bounds them, until the collision test or a view reads them.
+  void UpdatePlaces();
+  // How far the ends of the cars' frames can lie from the box of the axles' places, from the type's
+  // lengths, or infinity when the frames are not bounded so (cars joined to the car before or after).
+  double BodyReach() const;
 
   // Track following.
   bool StepOverRail(TAxlePoint& point, bool allowThird) const;
@@ -270,6 +278,11 @@ class TTrum {
   int32_t RandomSeed = 0;
   uint8_t RouteDigit = 0, RouteSuffix = 0;
   uint8_t FrameVisible = 0;
+  // The step placed the axles but left the frames as they were (UpdatePlaces): UpdateGeometry makes
+  // them what placing them with the places would have made them, as the step's views and the
+  // collision test need.
+  bool FramesDeferred = false;
+  double FrameReach = std::numeric_limits<double>::infinity();  // BodyReach, when the tram was made
   int32_t BoardNumber = 0;
   int32_t ViewedCar = 0;
   std::array<uint8_t, MaxAxlePoints> AxleCar{};
@@ -304,6 +317,8 @@ class TTrum {
   void Braking();
   void FinishStop();
   void ForgetExchange();
+  void PlaceAxles();
+  void PlaceFrames();
   void ReportFault(const char* routine, const std::string& text);
   friend void AddTrumMarks(const TTrum& tram, std::vector<int32_t>& counts);
 };

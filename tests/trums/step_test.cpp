@@ -151,6 +151,54 @@ TEST(Placing, FramesAreExactlyWhatTheFormulaGives) {
 // Points 0 and 1 pass onto the next rail in the step that takes them beyond their rail's end, and
 // not before: a point that comes to rest on the end itself stays on its rail (the move walks a point
 // on only when it is beyond its rail).
+// A game's step leaves the frames of a tram whose cars are bounded by their lengths for later, and
+// the collision test passes over such a tram when the box of its axles' places, widened by that
+// reach, lies clear of the user's: every end of every car must then lie within the box. Trains
+// whose cars hang from the car before or after are not bounded so, and are placed every step.
+TEST(Placing, EveryCarLiesWithinItsReachOfTheAxlesPlaces) {
+  struct TCase {
+    const char* Arrangement;
+    int32_t Cars;
+    bool Bounded;
+  };
+  const TCase cases[] = {{"W", 1, true}, {"W", 3, true}, {"T", 2, true}, {"WW", 1, false}, {"VWV-W", 1, false},
+                         {"W-W", 2, false}};
+  auto within = [](const TTrum& t, const TVec3& p) {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int32_t i = 1; i <= t.AxleCount - 2; ++i) {
+      x0 = std::min(x0, t.AxlePlaces[i].X);
+      x1 = std::max(x1, t.AxlePlaces[i].X);
+      y0 = std::min(y0, t.AxlePlaces[i].Y);
+      y1 = std::max(y1, t.AxlePlaces[i].Y);
+    }
+    const double r = t.FrameReach - 1 + 1e-6;  // the lengths alone, without the margin for rounding
+    return p.X >= x0 - r && p.X <= x1 + r && p.Y >= y0 - r && p.Y <= y1 + r;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Arrangement) + " x" + std::to_string(c.Cars));
+    TTrumWorld w;
+    w.WriteType("T", std::string(kPlainType) + "Arrangement " + c.Arrangement + "\n");
+    ASSERT_TRUE(w.Load(Loop(c.Cars)));
+    CreateAllTrams();
+    ASSERT_EQ(TrumCount, 1);
+    TTrum& t = *TrumList[0];
+    ASSERT_EQ(std::isfinite(t.FrameReach), c.Bounded) << t.FrameReach;
+    ASSERT_TRUE(RunUntil(3000, [&] { return t.Active != 0; }));
+    GameRunning = ViewingTrums = true;
+    int32_t deferred = 0;
+    for (int32_t step = 0; step < 4000; ++step) {  // twice round the loop and its corners
+      WorldStep();
+      deferred += t.FramesDeferred;
+      t.UpdateGeometry();
+      for (int32_t car = 0; car < t.CarCount && c.Bounded; ++car)
+        for (const TVec3& p : {t.BodyFrames[car].P1, t.BodyFrames[car].P2, t.BodyFrames[car].Origin})
+          ASSERT_TRUE(within(t, p)) << "step " << step << " car " << car << " at " << p.X << ", " << p.Y;
+    }
+    EXPECT_EQ(deferred > 0, c.Bounded);
+    GameRunning = ViewingTrums = false;
+  }
+}
+
 TEST(Placing, TheFrontPointsLeaveTheirRailJustBeyondItsEnd) {
   TTrumWorld w;
   ASSERT_TRUE(LoadPlainLoop(w));

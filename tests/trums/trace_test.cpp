@@ -173,6 +173,10 @@ std::string Trace(const TScenario& s) {
           break;
         }
     WorldStep();
+    // Frames a game's step left for later are made as a view makes them before it reads them: they
+    // must come out as placing them in the step would have made them.
+    for (int32_t k = 0; k < TrumCount; ++k)
+      if (TrumList[k]->FramesDeferred) TrumList[k]->UpdateGeometry();
     chain.Add(WorldHash((step + 1) % 100 == 0 ? &rails : nullptr));
     if ((step + 1) % 100 == 0) out << "S " << step + 1 << ' ' << std::hex << chain.Value() << std::dec << '\n';
     for (int32_t c : s.Checkpoints)
