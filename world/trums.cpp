@@ -487,6 +487,22 @@ void PlaceBodyMiddle(TTrum& t, const TFrame& prevBody, const TFrame& nextBody, c
   PlaceBody(t, j1, j2, m, SafeRatio(T / 2 - e, T - b - e), car);
 }
 
+// Every placing of a car's frame that PlaceFrames makes, in its order: (the axle entry's kind, the
+// car's position in its unit, the car, its bogie, its model). BodyReach reads the same plan.
+template <class Place>
+void ForEachCarPlacing(const TTrum& t, Place&& place) {
+  const TModel& type = *t.Model[0];
+  const int32_t perUnit = type.CarsPerUnit;
+  const int32_t units = (t.AxleCount - 2) / type.APerVagon;
+  for (int32_t u = 0; u < units; ++u)
+    for (const TAxleEntry& entry : type.Axles) {
+      const int32_t s = entry.Position;
+      const int32_t c = u * perUnit + s;
+      if (s < 0 || s >= perUnit || c >= t.CarCount || !t.Model[s]) continue;
+      place(entry.Kind, s, c, static_cast<int32_t>(t.CarBogie[c]), *t.Model[s]);
+    }
+}
+
 }  // namespace
 
 void TTrum::UpdateGeometry() {
@@ -537,36 +553,28 @@ void TTrum::PlaceFrames() {
     BogieFrames[i].P1 = AxlePlaces[a];
     BogieFrames[i].P2 = AxlePlaces[b];
   }
-  const TModel& type = *Model[0];
-  const int32_t perUnit = type.CarsPerUnit;
-  const int32_t units = (AxleCount - 2) / type.APerVagon;
-  for (int32_t u = 0; u < units; ++u)
-    for (const TAxleEntry& entry : type.Axles) {
-      const int32_t s = entry.Position;
-      const int32_t c = u * perUnit + s;
-      if (s < 0 || s >= perUnit || c >= CarCount || !Model[s]) continue;
-      const int32_t g = CarBogie[c];
-      const TModel& m = *Model[s];
-      switch (entry.Kind) {
-        case 0:
-          if (g < bogies) PlaceBody(*this, BogieFrames[g].P1, BogieFrames[g].P2, m, 0.5, c);
-          break;
-        case 1:
-          if (g + 1 < bogies) PlaceBody(*this, BogieFrames[g].Origin, BogieFrames[g + 1].Origin, m, 0.5, c);
-          break;
-        case 2:
-          if (s >= 1 && c >= 1 && g < bogies) PlaceBodyFront(*this, BodyFrames[c - 1], BogieFrames[g].Origin, m, c, *Model[s - 1]);
-          break;
-        case 3:
-          if (s + 1 < perUnit && g < bogies) PlaceBodyRear(*this, BogieFrames[g].Origin, BodyFrames[c + 1], m, c, *Model[s + 1]);
-          break;
-        case 4:
-          if (s >= 1 && s + 1 < perUnit && c >= 1)
-            PlaceBodyMiddle(*this, BodyFrames[c - 1], BodyFrames[c + 1], m, c, *Model[s + 1], *Model[s - 1]);
-          break;
-        default: break;
-      }
+  const int32_t perUnit = Model[0]->CarsPerUnit;
+  ForEachCarPlacing(*this, [&](uint8_t kind, int32_t s, int32_t c, int32_t g, const TModel& m) {
+    switch (kind) {
+      case 0:
+        if (g < bogies) PlaceBody(*this, BogieFrames[g].P1, BogieFrames[g].P2, m, 0.5, c);
+        break;
+      case 1:
+        if (g + 1 < bogies) PlaceBody(*this, BogieFrames[g].Origin, BogieFrames[g + 1].Origin, m, 0.5, c);
+        break;
+      case 2:
+        if (s >= 1 && c >= 1 && g < bogies) PlaceBodyFront(*this, BodyFrames[c - 1], BogieFrames[g].Origin, m, c, *Model[s - 1]);
+        break;
+      case 3:
+        if (s + 1 < perUnit && g < bogies) PlaceBodyRear(*this, BogieFrames[g].Origin, BodyFrames[c + 1], m, c, *Model[s + 1]);
+        break;
+      case 4:
+        if (s >= 1 && s + 1 < perUnit && c >= 1)
+          PlaceBodyMiddle(*this, BodyFrames[c - 1], BodyFrames[c + 1], m, c, *Model[s + 1], *Model[s - 1]);
+        break;
+      default: break;
     }
+  });
 }
 
 double TTrum::BodyReach() const {
@@ -580,39 +588,37 @@ double TTrum::BodyReach() const {
   // or after it, or not placed at all (its frame is what it was), is not bounded by its own lengths.
   std::array<bool, MaxCars + 1> placed{};
   double reach = 0;
+  bool bounded = true;
   const int32_t bogies = std::min((AxleCount - 2) / 2, MaxBogies);
   const int32_t perUnit = type.CarsPerUnit;
-  const int32_t units = (AxleCount - 2) / type.APerVagon;
-  for (int32_t u = 0; u < units; ++u)
-    for (const TAxleEntry& entry : type.Axles) {
-      const int32_t s = entry.Position;
-      const int32_t c = u * perUnit + s;
-      if (s < 0 || s >= perUnit || c >= CarCount || !Model[s]) continue;
-      const int32_t g = CarBogie[c];
-      const TModel& m = *Model[s];
-      const int32_t k = CarKind[c];
-      switch (entry.Kind) {
-        case 0:
-        case 1:
-          if (entry.Kind == 0 ? g < bogies : g + 1 < bogies) {
-            const double back = std::fabs(m.BLen[k] - m.Width / 2), front = std::fabs(m.FLen[k] - m.Width / 2);
-            if (!(back < 1e6 && front < 1e6)) return unbounded;  // not a number, or no size for a car
+  ForEachCarPlacing(*this, [&](uint8_t kind, int32_t s, int32_t c, int32_t g, const TModel& m) {
+    switch (kind) {
+      case 0:
+      case 1:
+        if (kind == 0 ? g < bogies : g + 1 < bogies) {
+          const int32_t k = CarKind[c];
+          const double back = std::fabs(m.BLen[k] - m.Width / 2), front = std::fabs(m.FLen[k] - m.Width / 2);
+          if (back < 1e6 && front < 1e6) {
             placed[c] = true;
             reach = std::max({reach, back, front});
+          } else {
+            bounded = false;  // not a number, or no size for a car
           }
-          break;
-        case 2:
-          if (s >= 1 && c >= 1 && g < bogies) return unbounded;
-          break;
-        case 3:
-          if (s + 1 < perUnit && g < bogies) return unbounded;
-          break;
-        case 4:
-          if (s >= 1 && s + 1 < perUnit && c >= 1) return unbounded;
-          break;
-        default: break;
-      }
+        }
+        break;
+      case 2:
+        if (s >= 1 && c >= 1 && g < bogies) bounded = false;
+        break;
+      case 3:
+        if (s + 1 < perUnit && g < bogies) bounded = false;
+        break;
+      case 4:
+        if (s >= 1 && s + 1 < perUnit && c >= 1) bounded = false;
+        break;
+      default: break;
     }
+  });
+  if (!bounded) return unbounded;
   for (int32_t c = 0; c < CarCount; ++c)
     if (!placed[c]) return unbounded;
   // A metre more than the lengths covers the rounding of every step from the places to the ends.
