@@ -113,7 +113,7 @@ TTrumView::TTrumView() : Fl_Double_Window(kClientWidth, kClientHeight) {
 
   btShow = MakeButton<Fl_Button>(0, 439, kColumn, 24, "Показать");
   btShow->callback(KANDOR_HANDLER(btShowClick), this);
-  btShowSlowest = MakeButton<Fl_Button>(0, 464, kLabelWidth, 25, "Показать самого отставшего");
+  btShowSlowest = MakeButton<platform::TFittedCaption<Fl_Button>>(0, 464, kLabelWidth, 25, "Показать самого отставшего");
   btShowSlowest->callback(KANDOR_HANDLER(btShowSlowestClick), this);
   ViewSpeed = Label(495, "Скорость просмотра:");
   Speed = new Fl_Slider(0, 511, kLabelWidth, 45);

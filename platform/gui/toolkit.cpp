@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
 
@@ -13,6 +14,24 @@
 #include "platform/text1251.h"
 
 namespace platform {
+
+int FittingCaptionSize(const Fl_Widget& widget, int nominal) {
+  if (!widget.label()) return nominal;
+  std::string text;  // as drawn: "&x" underlines x, "&&" is one ampersand
+  for (const char* p = widget.label(); *p; ++p) {
+    if (*p == '&' && p[1]) ++p;
+    text += *p;
+  }
+  const int room = widget.w() - Fl::box_dw(widget.box());
+  int size = nominal;
+  for (; size > MinCaptionSize; --size) {
+    fl_font(widget.labelfont(), size);
+    int w = 0, h = 0;
+    fl_measure(text.c_str(), w, h, 0);
+    if (w <= room) break;
+  }
+  return size;
+}
 
 void SetLabel(Fl_Widget& widget, const std::string& text1251) {
   const std::string utf8 = ToUtf8(text1251);

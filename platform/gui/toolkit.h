@@ -16,6 +16,31 @@ namespace platform {
 constexpr Fl_Font SansFont = FL_HELVETICA;
 constexpr Fl_Font MonoFont = FL_COURIER;
 
+// The largest label size from `nominal` down to MinCaptionSize at which the widget's caption fits
+// inside it (the smallest when none does). Measures with the widget's label font, so it needs the
+// display open, as it is while the widget draws.
+constexpr int MinCaptionSize = 8;
+int FittingCaptionSize(const Fl_Widget& widget, int nominal);
+
+// A button (or any widget that draws its caption inside) whose caption shrinks until it fits: the
+// forms were laid out for a narrower font than the desktop's sans, and the toolkit cuts a caption
+// that is too long off at both ends. The size set before the first drawing is the largest.
+template <class Base>
+class TFittedCaption : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  void draw() override {
+    if (Nominal == 0) Nominal = this->labelsize();
+    this->labelsize(FittingCaptionSize(*this, Nominal));
+    Base::draw();
+  }
+
+ private:
+  int Nominal = 0;
+};
+
 // A widget's label or a window's caption from a cp1251 text; the widget keeps its own copy.
 void SetLabel(Fl_Widget& widget, const std::string& text1251);
 // The label as the core reads it (cp1251).

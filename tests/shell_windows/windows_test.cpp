@@ -32,6 +32,8 @@
 #include <FL/x.H>
 #include <X11/Xutil.h>
 
+#include "tests/support/captions_fit.h"
+
 using platform::FromUtf8;
 
 namespace {
@@ -169,6 +171,16 @@ TEST_F(Windows, ResizingKeepsTheColumnOnTheRightAndTheTableFillingTheRest) {
   EXPECT_EQ(hints.min_width, TableWidth + 200);
   EXPECT_EQ(hints.min_height, 500);
   EXPECT_GE(SelectRoute->RouteTable->w(), TableWidth - 4);
+}
+
+TEST_F(Windows, EveryCaptionFitsItsControl) {
+  LoadSampleCity();
+  for (Fl_Window* window : std::initializer_list<Fl_Window*>{SelectRoute, SelectMap, HelpGame, fError}) {
+    window->show();
+    Fl::flush();
+    EXPECT_EQ(testing_support::CaptionsCutOff(*window), std::vector<std::string>{}) << window->label();
+    if (window != SelectRoute) window->hide();
+  }
 }
 
 TEST_F(Windows, HelpAndAboutAndClose) {

@@ -29,6 +29,7 @@
 // The toolkit's drawing header comes last: it brings the window system's macros.
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include "tests/support/captions_fit.h"
 
 using namespace trum_tests;
 
@@ -221,6 +222,13 @@ TEST_F(TopViewWindow, ButtonsShowTheTramAndTheSlowestAndTheStatistics) {
   EXPECT_EQ(boxes.Texts[0], statistics);
   EXPECT_EQ(ticksDuringBox, 0);
   EXPECT_FALSE(TrumView->Ticker.Busy());
+}
+
+TEST_F(TopViewWindow, EveryCaptionFitsItsControl) {
+  TTrumWorld w;
+  LoadTwoRoutes(w);
+  OpenTopViewOnLoop();
+  EXPECT_EQ(testing_support::CaptionsCutOff(*TrumView), std::vector<std::string>{});
 }
 
 TEST_F(TopViewWindow, ResizingGivesTheMapTheRoomAndTheViewItsSize) {
