@@ -139,9 +139,19 @@ void HeldKeysRepeatPressOnly() {
   if (fl_display) XkbSetDetectableAutoRepeat(fl_display, True, nullptr);
 }
 
+namespace {
+const Fl_Window* EscapePressedIn = nullptr;  // the window that took the last press of Escape
+}  // namespace
+
 bool CloseOnEscapeRelease(Fl_Window& window, int event) {
   if (Fl::event_key() != FL_Escape || (event != FL_SHORTCUT && event != FL_KEYUP)) return false;
-  if (event == FL_KEYUP) window.hide();
+  if (event == FL_SHORTCUT) {
+    EscapePressedIn = &window;
+  } else {
+    const bool pressedHere = EscapePressedIn == &window;
+    EscapePressedIn = nullptr;
+    if (pressedHere) window.hide();
+  }
   return true;
 }
 

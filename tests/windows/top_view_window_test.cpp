@@ -231,6 +231,28 @@ TEST_F(TopViewWindow, EveryCaptionFitsItsControl) {
   EXPECT_EQ(testing_support::CaptionsCutOff(*TrumView), std::vector<std::string>{});
 }
 
+// Escape as the toolkit hands it to the window: its press, then its release.
+void EscapeTo(Fl_Window& window, int event) {
+  Fl::e_keysym = FL_Escape;
+  Fl::e_text = const_cast<char*>("\x1b");
+  Fl::e_length = 1;
+  window.handle(event);
+}
+
+TEST_F(TopViewWindow, EscapeClosesItWhenLetGoButNotAfterClosingABoxOverIt) {
+  TTrumWorld w;
+  LoadTwoRoutes(w);
+  OpenTopViewOnLoop();
+  // A box over the view took the press and closed; the release comes to the view.
+  EscapeTo(*TrumView, FL_KEYUP);
+  EXPECT_TRUE(TrumView->shown());
+  // Pressed in the view, the key closes it when it is let go, not before.
+  EscapeTo(*TrumView, FL_SHORTCUT);
+  EXPECT_TRUE(TrumView->shown());
+  EscapeTo(*TrumView, FL_KEYUP);
+  EXPECT_FALSE(TrumView->shown());
+}
+
 TEST_F(TopViewWindow, ResizingGivesTheMapTheRoomAndTheViewItsSize) {
   TTrumWorld w;
   LoadTwoRoutes(w);
