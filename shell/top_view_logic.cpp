@@ -122,19 +122,40 @@ int32_t StepsForSpeed(int32_t p) {
   return 2 << std::min(p, TopViewMaxSpeed);
 }
 
+TTopViewTicker::TPicture TTopViewTicker::PictureNow() {
+  TPicture p;
+  p.Valid = true;
+  if (Map) {
+    p.ViewX = Map->ViewX;
+    p.ViewY = Map->ViewY;
+    p.ViewWidth = Map->ViewWidth;
+    p.ViewHeight = Map->ViewHeight;
+  }
+  p.Player = PlayerTram;
+  p.Tick = TickCount;
+  return p;
+}
+
 bool TTopViewTicker::Tick(const TTopViewFrame& f) {
   if (BusyFlag) return false;
-  if (f.Visible && !f.Visible()) return false;
+  if (f.Visible && !f.Visible()) {
+    Invalidate();
+    return false;
+  }
   THold hold(*this);
   const int32_t steps = StepsForSpeed(f.Speed ? f.Speed() : 0);
   for (int32_t i = 0; i < steps; ++i) WorldStep();
   if (f.ViewFromScrollBars) f.ViewFromScrollBars();
+  const bool stopLabel = f.StopPassengersShown && f.StopPassengersShown();
+  const TPicture now = PictureNow();
+  if (steps == 0 && !stopLabel && now == Drawn) return true;
+  Drawn = stopLabel ? TPicture{} : now;  // the label follows the mouse: drawn again every tick
   if (f.DrawMap) f.DrawMap();
   RefreshFleetGeometry();
   if (f.DrawTram)
     for (int32_t i = 0; i < TrumCount; ++i)
       if (TrumsByDelay[i]) f.DrawTram(*TrumsByDelay[i]);
-  if (f.StopPassengersShown && f.StopPassengersShown() && f.ShowPassCount) f.ShowPassCount();
+  if (stopLabel && f.ShowPassCount) f.ShowPassCount();
   MarkOccupiedRails();
   if (f.Blit) f.Blit();
   if (f.ShowInfo) f.ShowInfo();

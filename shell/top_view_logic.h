@@ -78,7 +78,10 @@ class TTopViewTicker {
   // Runs one tick: the world steps of the speed, the view from the scroll bars, the map, fresh tram
   // geometry, the trams in TrumsByDelay order, the stop label, the occupied rails marked for the next
   // map, the blit, the panel, then the queued reports. Does nothing (returns false) while the window
-  // is hidden, while a tick runs, or while a box or modal window opened by the view is up.
+  // is hidden, while a tick runs, or while a box or modal window opened by the view is up. A tick
+  // that runs no step (the view stopped) draws only when the picture would differ from the last one
+  // drawn: the view scrolled or changed its size, another tram was chosen, or the stop label is up;
+  // a stopped view left open thus costs no processor time.
   bool Tick(const TTopViewFrame& frame);
   bool Busy() const { return BusyFlag; }
 
@@ -96,6 +99,19 @@ class TTopViewTicker {
     bool Was;
   };
 
+  // The next tick draws whatever it finds (the window was shown again).
+  void Invalidate() { Drawn.Valid = false; }
+
  private:
+  // What the picture last drawn shows: without a world step nothing else changes it.
+  struct TPicture {
+    bool Valid = false;
+    int32_t ViewX = 0, ViewY = 0, ViewWidth = 0, ViewHeight = 0;
+    const TTrum* Player = nullptr;
+    int32_t Tick = 0;
+    bool operator==(const TPicture&) const = default;
+  };
+  static TPicture PictureNow();
   bool BusyFlag = false;
+  TPicture Drawn;
 };

@@ -208,6 +208,57 @@ TEST(TopViewTick, RunsItsPartsInOrder) {
   EXPECT_EQ(TickCount, start + 2 + 2048);
 }
 
+TEST(TopViewTick, AStoppedViewDrawsOnlyWhenThePictureChanges) {
+  TTrumWorld w;
+  RunningLoop(w, 2);
+  int32_t speed = 0, scrollX = Map->ViewX, maps = 0, blits = 0, labels = 0;
+  bool visible = true, showStop = false;
+  TTopViewFrame f;
+  f.Visible = [&] { return visible; };
+  f.Speed = [&] { return speed; };
+  f.ViewFromScrollBars = [&] { Map->ViewX = scrollX; };
+  f.DrawMap = [&] { ++maps; };
+  f.Blit = [&] { ++blits; };
+  f.StopPassengersShown = [&] { return showStop; };
+  f.ShowPassCount = [&] { ++labels; };
+  TTopViewTicker ticker;
+  // Each change that alters the picture, and how many drawings the next two ticks make.
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    int32_t drawings;
+  };
+  TTrum* other = PlayerTram == TrumList[0] ? TrumList[1] : TrumList[0];
+  const std::vector<Case> cases = {
+      {"first tick", [] {}, 1},
+      {"nothing", [] {}, 0},
+      {"running", [&] { speed = 0; }, 2},
+      {"stopped", [&] { speed = -1; }, 0},
+      {"scrolled", [&] { scrollX += 100; }, 1},
+      {"resized", [&] { Map->ViewWidth += 10; }, 1},
+      {"another tram", [&] { PlayerTram = other; }, 1},
+      {"stop label up", [&] { showStop = true; }, 2},
+      {"stop label gone", [&] { showStop = false; }, 1},
+      {"hidden and shown", [&] {
+         visible = false;
+         EXPECT_FALSE(ticker.Tick(f));
+         visible = true;
+       }, 1},
+  };
+  speed = -1;
+  for (const Case& c : cases) {
+    c.apply();
+    const int32_t before = maps, steps = TickCount;
+    for (int k = 0; k < 2; ++k) ASSERT_TRUE(ticker.Tick(f)) << c.change;
+    EXPECT_EQ(maps - before, c.drawings) << c.change;
+    EXPECT_EQ(blits, maps) << c.change;
+    if (speed < 0) {
+      EXPECT_EQ(TickCount, steps) << c.change;  // a stopped view never moves the world
+    }
+  }
+  EXPECT_EQ(labels, 2);
+}
+
 TEST(TopViewTick, ATickArrivingDuringATickOrABoxDoesNothing) {
   TTrumWorld w;
   RunningLoop(w);
