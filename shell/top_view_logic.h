@@ -99,7 +99,7 @@ class TTopViewTicker {
     bool Was;
   };
 
-  // The next tick draws whatever it finds (the window was shown again).
+  // The next tick draws whatever it finds (the window is shown again).
   void Invalidate() { Drawn.Valid = false; }
 
  private:

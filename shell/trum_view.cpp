@@ -188,6 +188,7 @@ void TTrumView::show() {
   Fl_Double_Window::show();
   // Left on the start window's button, the focus would send this window's keys there.
   Speed->take_focus();
+  Ticker.Invalidate();  // a new fleet may stand where the last one stood: its first tick draws
   if (!Timer.Running()) Timer.Start(TopViewTimerMs, [this] { TimerTimer(); });
 }
 
