@@ -4,6 +4,7 @@
 #include <FL/Fl_Widget.H>
 #include <FL/fl_ask.H>
 
+#include "platform/gui/toolkit.h"
 #include "platform/text1251.h"
 
 namespace platform {
@@ -23,6 +24,14 @@ std::string ToolkitLineEnds(const std::string& text) {
     else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';  // a lone CR breaks the line too
   }
   return out;
+}
+
+// The toolkit's box with up to three buttons; its answer is the button's number (0 for Escape).
+int Choice(const char* button0, const char* button1, const char* button2, const std::string& text) {
+  const int answer = fl_choice("%s", button0, button1, button2, text.c_str());
+  // The press closed the box; its release comes to the window below, which must not take it as its own.
+  if (Fl::event_key() == FL_Escape && (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD)) EscapeClosedABox();
+  return answer;
 }
 }  // namespace
 
@@ -46,14 +55,14 @@ TBoxAnswer MessageBox(const std::string& text1251, const std::string& caption125
   }
   switch (buttons) {
     case TBoxButtons::Ok:
-      fl_choice("%s", nullptr, "OK", nullptr, text.c_str());
+      Choice(nullptr, "OK", nullptr, text);
       return TBoxAnswer::Ok;
     case TBoxButtons::OkCancel:  // fl_choice answers 0 on Escape: Cancel stands first
-      return fl_choice("%s", "Отмена", "OK", nullptr, text.c_str()) == 1 ? TBoxAnswer::Ok : TBoxAnswer::Cancel;
+      return Choice("Отмена", "OK", nullptr, text) == 1 ? TBoxAnswer::Ok : TBoxAnswer::Cancel;
     case TBoxButtons::YesNo:
-      return fl_choice("%s", "Нет", "Да", nullptr, text.c_str()) == 1 ? TBoxAnswer::Yes : TBoxAnswer::No;
+      return Choice("Нет", "Да", nullptr, text) == 1 ? TBoxAnswer::Yes : TBoxAnswer::No;
     case TBoxButtons::YesNoCancel:
-      switch (fl_choice("%s", "Отмена", "Да", "Нет", text.c_str())) {
+      switch (Choice("Отмена", "Да", "Нет", text)) {
         case 1: return TBoxAnswer::Yes;
         case 2: return TBoxAnswer::No;
         default: return TBoxAnswer::Cancel;

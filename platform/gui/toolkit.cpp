@@ -140,18 +140,16 @@ void HeldKeysRepeatPressOnly() {
 }
 
 namespace {
-const Fl_Window* EscapePressedIn = nullptr;  // the window that took the last press of Escape
+bool EscapeReleaseOwed = false;  // a box took Escape's press; its release has not come yet
 }  // namespace
+
+void EscapeClosedABox() { EscapeReleaseOwed = true; }
 
 bool CloseOnEscapeRelease(Fl_Window& window, int event) {
   if (Fl::event_key() != FL_Escape || (event != FL_SHORTCUT && event != FL_KEYUP)) return false;
-  if (event == FL_SHORTCUT) {
-    EscapePressedIn = &window;
-  } else {
-    const bool pressedHere = EscapePressedIn == &window;
-    EscapePressedIn = nullptr;
-    if (pressedHere) window.hide();
-  }
+  if (event == FL_SHORTCUT) EscapeReleaseOwed = false;  // pressed here: its own release closes
+  else if (EscapeReleaseOwed) EscapeReleaseOwed = false;
+  else window.hide();
   return true;
 }
 

@@ -87,10 +87,11 @@ void HeldKeysRepeatPressOnly();
 
 // For a window over the start window: Escape closes it when the key is let go. Closed on the
 // press, the window would leave the key's release and repeats to the start window below, whose
-// Escape ends the program. Only the release of a press the window took closes it: a box over the
-// window closes on the press, and the release then comes to the window below the box. True when
-// the event was Escape's and is used up.
+// Escape ends the program. True when the event was Escape's and is used up.
 bool CloseOnEscapeRelease(Fl_Window& window, int event);
+// A box closed on Escape's press (MessageBox): the key's release then comes to the window below the
+// box, and the next release of Escape without a press of its own closes no window.
+void EscapeClosedABox();
 
 // Measures the screen's physical shape on the X display for the core (platform/screen.h).
 void InstallScreenMeasurer();

@@ -244,11 +244,18 @@ TEST_F(TopViewWindow, EscapeClosesItWhenLetGoButNotAfterClosingABoxOverIt) {
   LoadTwoRoutes(w);
   OpenTopViewOnLoop();
   // A box over the view took the press and closed; the release comes to the view.
+  platform::EscapeClosedABox();
   EscapeTo(*TrumView, FL_KEYUP);
   EXPECT_TRUE(TrumView->shown());
   // Pressed in the view, the key closes it when it is let go, not before.
   EscapeTo(*TrumView, FL_SHORTCUT);
   EXPECT_TRUE(TrumView->shown());
+  EscapeTo(*TrumView, FL_KEYUP);
+  EXPECT_FALSE(TrumView->shown());
+  // A box that took a press whose release went elsewhere: the view's own press and release close it.
+  TrumView->show();
+  platform::EscapeClosedABox();
+  EscapeTo(*TrumView, FL_SHORTCUT);
   EscapeTo(*TrumView, FL_KEYUP);
   EXPECT_FALSE(TrumView->shown());
 }
