@@ -1,5 +1,8 @@
 #include "data/generator/sample_city.h"
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "platform/text1251.h"
 
 namespace sample_city {
@@ -100,7 +103,25 @@ class TCityBuilder {
       Building(start + k * step, w, h, k % 3 == 2 ? kindArea2 : kindArea1, static_cast<uint8_t>(180 + 20 * (k % 3)),
                static_cast<uint8_t>(170 + 10 * (k % 4)), 150);
   }
+  // A street front: houses of 5 m and blocks of 20 m, two blocks to a house, in varied colours.
+  void Front(TVec start, TVec step, int32_t count, int32_t w, int32_t h) {
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t shade = (k * 7 + start.X / 10 + start.Y / 10) % 5;
+      Building(start + k * step, w, h, k % 3 == 1 ? kindArea1 : kindArea2, static_cast<uint8_t>(150 + 20 * shade),
+               static_cast<uint8_t>(140 + 15 * ((shade + 2) % 5)), static_cast<uint8_t>(120 + 20 * ((shade + 4) % 5)));
+    }
+  }
   void Object(TVec at, TVec facing, int32_t model) { Add(kindObject, at, at + facing, 0, 0, model); }
+  // Street lamps every 60 m along a side of length metres that runs along u from start, 8 m out
+  // from the track (out), each with its arm over the track; none within 15 m of a point in keepClear.
+  void Lamps(TVec start, TVec u, TVec out, int32_t length, std::initializer_list<TVec> keepClear, int32_t model) {
+    for (int32_t d = 60; d < length; d += 60) {
+      const TVec at = start + d * u + 8 * out;
+      bool clear = true;
+      for (const TVec& c : keepClear) clear &= std::abs(at.X - c.X) + std::abs(at.Y - c.Y) > 15;
+      if (clear) Object(at, u, model);
+    }
+  }
 
   TMapDescription& Map;
   TVec Pos{0, 0};
@@ -196,7 +217,7 @@ TMapDescription MakeSampleCity() {
   b.Object(origin + TVec{1800, -10}, TVec{3, 0}, BenchModel);
   b.Object(origin + TVec{3118, 950}, TVec{0, 3}, BenchModel);
   b.Object(origin + TVec{1300, 2092}, TVec{-4, 0}, KioskModel);
-  for (int32_t k = 0; k < 8; ++k) b.Object(origin + TVec{300 + 300 * k, -8}, TVec{0, 1}, LampModel);
+  for (int32_t k = 0; k < 8; ++k) b.Object(origin + TVec{300 + 300 * k, -8}, east, LampModel);  // arms over the track
 
   // What the cab view shows beside the bottom side, east of the market: a small loop of its own
   // (no route runs it) whose 10 m corner cuts are slow enough for speed signs, with a raised
@@ -237,6 +258,36 @@ TMapDescription MakeSampleCity() {
     b.Add(kindObject, origin + TVec{100, -4}, origin + TVec{2600, -4}, 0, 0, PoleModel);
     b.Object(origin + TVec{555, -6}, TVec{4, 0}, ShelterModel);
   }
+
+  // The streets of the loop lined with houses on both sides, and lit at night, so that the cab
+  // passes a city wherever it runs. The fronts keep clear of the stops' kiosks, the switch pair,
+  // the terminus, the small loop and the footbridge.
+  b.Front(origin + TVec{60, -70}, TVec{65, 0}, 5, 45, 40);       // north of the bottom side
+  b.Front(origin + TVec{1160, -70}, TVec{70, 0}, 10, 50, 40);
+  b.Front(origin + TVec{2080, -75}, TVec{80, 0}, 12, 60, 45);
+  b.Front(origin + TVec{60, 40}, TVec{75, 0}, 14, 55, 40);       // inside, west of the switch pair
+  b.Front(origin + TVec{2750, 40}, TVec{75, 0}, 4, 55, 40);      // inside, east of the small loop
+  b.Front(origin + TVec{3135, 80}, TVec{0, 75}, 5, 45, 55);      // east of the right side
+  b.Front(origin + TVec{3135, 1320}, TVec{0, 75}, 9, 45, 55);
+  b.Front(origin + TVec{3030, 120}, TVec{0, 75}, 7, 45, 50);     // inside the right side
+  b.Front(origin + TVec{3030, 780}, TVec{0, 75}, 15, 45, 50);
+  b.Front(origin + TVec{60, 2105}, TVec{75, 0}, 9, 55, 45);      // south of the top side
+  b.Front(origin + TVec{1750, 2105}, TVec{75, 0}, 17, 55, 45);
+  b.Front(origin + TVec{60, 1990}, TVec{75, 0}, 14, 55, 50);     // inside the top side
+  b.Front(origin + TVec{1150, 1990}, TVec{75, 0}, 12, 55, 50);
+  b.Front(origin + TVec{2260, 1990}, TVec{75, 0}, 10, 55, 50);
+  b.Front(origin + TVec{-95, 80}, TVec{0, 75}, 4, 50, 55);       // west of the left side
+  b.Front(origin + TVec{-95, 1260}, TVec{0, 75}, 10, 50, 55);
+  b.Front(origin + TVec{35, 120}, TVec{0, 75}, 24, 45, 50);      // inside the left side
+  b.Lamps(origin + TVec{40, 0}, east, north, Width - 40,
+          {origin + TVec{500, -8}, origin + TVec{1800, -8}, origin + TVec{300, -8}, origin + TVec{600, -8},
+           origin + TVec{900, -8}, origin + TVec{1200, -8}, origin + TVec{1500, -8}, origin + TVec{2100, -8},
+           origin + TVec{2400, -8}},
+          LampModel);
+  b.Lamps(origin + TVec{Width + 80, 40}, south, east, Height, {origin + TVec{Width + 88, 645}, origin + TVec{3118, 950}},
+          LampModel);
+  b.Lamps(origin + TVec{Width + 40, Height + 80}, west, south, Width - 40, {origin + TVec{1300, Height + 88}}, LampModel);
+  b.Lamps(origin + TVec{0, Height + 40}, north, west, Height, {origin + TVec{-8, 895}}, LampModel);
 
   // Route 1: round the loop on the main line. Route 2: through the bypass and into the terminus.
   // Route 3: an express on the main line.

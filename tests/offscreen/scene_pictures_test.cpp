@@ -384,3 +384,73 @@ TEST(ScenePictures, SampleCityTowerAndRaisedTrack) {
     }
   EXPECT_GT(deck, 200);
 }
+
+TEST(ScenePictures, SampleCityStreetByDayAndByNight) {
+  // From the cab's eye on the loop's left side, looking north along the street: houses stand on
+  // both sides of the track by day, and the street lamps beside it shine at night (drawn without
+  // the sky, so that no star counts as a lamp).
+  const double ox = TSampleCityScene::OriginX, oy = TSampleCityScene::OriginY;
+  auto street = [&](double dayLight, bool sky, const char* name) {
+    auto w = std::make_unique<TScenePictures>();
+    EXPECT_TRUE(w->LoadSample(false)) << ModelErrors;
+    DayAngle = dayLight > 0 ? std::numbers::pi : 0;
+    w->View.DayLight = dayLight;
+    w->View.LightFactor = LightLevel = dayLight * 0.8 + 0.2;
+    w->View.CameraX = ox;
+    w->View.CameraY = oy + 1700;
+    w->View.CameraZ = 2.5;
+    w->View.ViewHeading = 0;
+    if (sky) {
+      w->FromEye();
+    } else {
+      w->EyeOnly();
+      DrawScene(w->Gl, w->View);
+    }
+    w->Save(name);
+    DayAngle = 0;
+    LightLevel = 1;
+    return w;
+  };
+  auto day = street(1, true, "sample_street_day");
+  auto wall = [](uint32_t p) { return Red(p) > 100 && !(Blue(p) > 200 && Red(p) < 100); };  // not sky, not ground
+  int left = 0, right = 0;
+  for (int y = Height / 2 + 4; y < Height * 3 / 4; ++y)
+    for (int x = 0; x < Width / 4; ++x) {
+      left += wall(day->Screen.Pixel(x, y) & 0xFFFFFF);
+      right += wall(day->Screen.Pixel(Width - 1 - x, y) & 0xFFFFFF);
+    }
+  EXPECT_GT(left, Width / 4 * Height / 8) << "houses west of the track";
+  EXPECT_GT(right, Width / 4 * Height / 8) << "houses east of the track";
+
+  auto lamp = [](uint32_t p) { return Red(p) > 200 && Green(p) > 200 && Blue(p) > 150; };
+  auto lamps = [&](const TScenePictures& w) {
+    int n = 0;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) n += lamp(w.Screen.Pixel(x, y) & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_GT(lamps(*street(0, false, "sample_street_night")), 8);
+  EXPECT_EQ(lamps(*street(1, false, "sample_street_noon")), 0);  // by day they are unlit
+}
+
+TEST(ScenePictures, SampleCityKioskStandsAtItsFullSize) {
+  // A placed object is stretched to the length of its line: the kiosk's line is as long as the
+  // kiosk, so from above its roof covers its 4 x 2.8 m.
+  TScenePictures w;
+  ASSERT_TRUE(w.LoadSample(false)) << ModelErrors;
+  const double x = TSampleCityScene::OriginX + 504, y = TSampleCityScene::OriginY - 12;
+  w.View.CameraX = x;  // what the walk draws is what lies ahead of the eye: it stands south of it
+  w.View.CameraY = y + 40;
+  w.View.CameraZ = 50;
+  w.View.ViewHeading = 0;
+  w.FromAbove(x - 15, y - 15, x + 15, y + 15);
+  w.Save("sample_kiosk");
+  int roof = 0;
+  for (int py = 0; py < Height; ++py)
+    for (int px = 0; px < Width; ++px) {
+      const uint32_t p = w.Screen.Pixel(px, py) & 0xFFFFFF;
+      roof += Red(p) == 230 && Green(p) == 230 && Blue(p) == 230;
+    }
+  const double squareMetre = (Width / 30.0) * (Height / 30.0);
+  EXPECT_NEAR(roof / squareMetre, 4 * 2.8, 1.5);
+}
