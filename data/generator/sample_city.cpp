@@ -212,12 +212,11 @@ TMapDescription MakeSampleCity() {
   b.Add(10, origin + TVec{-400, -300}, origin + TVec{3400, -300}, 40, 80);
   b.Add(kindCappedLine, origin + TVec{1500, 1700}, origin + TVec{1700, 1700}, 120, 120);
 
-  // Placed objects by the stops: kiosks, benches, lamps.
+  // Placed objects by the stops: kiosks and benches (the street lamps follow the houses below).
   b.Object(origin + TVec{500, -12}, TVec{4, 0}, KioskModel);
   b.Object(origin + TVec{1800, -10}, TVec{3, 0}, BenchModel);
   b.Object(origin + TVec{3118, 950}, TVec{0, 3}, BenchModel);
   b.Object(origin + TVec{1300, 2092}, TVec{-4, 0}, KioskModel);
-  for (int32_t k = 0; k < 8; ++k) b.Object(origin + TVec{300 + 300 * k, -8}, east, LampModel);  // arms over the track
 
   // What the cab view shows beside the bottom side, east of the market: a small loop of its own
   // (no route runs it) whose 10 m corner cuts are slow enough for speed signs, with a raised
@@ -279,11 +278,7 @@ TMapDescription MakeSampleCity() {
   b.Front(origin + TVec{-95, 80}, TVec{0, 75}, 4, 50, 55);       // west of the left side
   b.Front(origin + TVec{-95, 1260}, TVec{0, 75}, 10, 50, 55);
   b.Front(origin + TVec{35, 120}, TVec{0, 75}, 24, 45, 50);      // inside the left side
-  b.Lamps(origin + TVec{40, 0}, east, north, Width - 40,
-          {origin + TVec{500, -8}, origin + TVec{1800, -8}, origin + TVec{300, -8}, origin + TVec{600, -8},
-           origin + TVec{900, -8}, origin + TVec{1200, -8}, origin + TVec{1500, -8}, origin + TVec{2100, -8},
-           origin + TVec{2400, -8}},
-          LampModel);
+  b.Lamps(origin + TVec{40, 0}, east, north, Width - 40, {origin + TVec{500, -8}, origin + TVec{1800, -8}}, LampModel);
   b.Lamps(origin + TVec{Width + 80, 40}, south, east, Height, {origin + TVec{Width + 88, 645}, origin + TVec{3118, 950}},
           LampModel);
   b.Lamps(origin + TVec{Width + 40, Height + 80}, west, south, Width - 40, {origin + TVec{1300, Height + 88}}, LampModel);
