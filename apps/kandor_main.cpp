@@ -1,7 +1,6 @@
 // Kandor: the city tram simulator. Start-up in the order the units depend on each other, the
 // windows made once, the message loop, and the settings written after the windows are gone.
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
 
 #include <string>
 
@@ -42,8 +41,9 @@ int main(int argc, char** argv) {
 
   Fl::get_system_colors();
   // The window class desktops group the program's windows by and name it with (WM_CLASS
-  // "kandor", "Kandor"); without it every window would be "FLTK".
-  Fl_Window::default_xclass("kandor");
+  // "kandor", "Kandor"; without it every window would be "FLTK"), and captions readable by every
+  // window manager.
+  platform::NameWindows("kandor");
   // The windows that close on Escape close when it is let go: a held Escape must not go on to the
   // start window, whose Escape ends the program.
   platform::HeldKeysRepeatPressOnly();

@@ -6,6 +6,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 #include <vector>
@@ -154,6 +156,72 @@ bool CloseOnEscapeRelease(Fl_Window& window, int event) {
 }
 
 namespace {
+
+// The UTF-8 text of a window's property (_NET_WM_NAME, _NET_WM_ICON_NAME); false when it has none.
+bool ReadUtf8Property(Window window, Atom property, std::string& text) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
+  if (XGetWindowProperty(fl_display, window, property, 0, 65536, False, utf8, &type, &format, &count, &after, &data) !=
+          Success ||
+      type != utf8 || format != 8) {
+    if (data) XFree(data);
+    return false;
+  }
+  text.assign(reinterpret_cast<char*>(data), count);
+  XFree(data);
+  return true;
+}
+
+// Writes `legacy` from `modern` unless it already holds what it should (writing it again would
+// only bring another notice of the change).
+void WriteLegacyName(Window window, Atom legacy, const char* modern) {
+  std::string text;
+  if (!ReadUtf8Property(window, XInternAtom(fl_display, modern, False), text)) return;
+  char* list[] = {text.data()};
+  XTextProperty wanted{};
+  if (Xutf8TextListToTextProperty(fl_display, list, 1, XStdICCTextStyle, &wanted) < Success || !wanted.value) return;
+  XTextProperty current{};
+  const bool same = XGetTextProperty(fl_display, window, &current, legacy) && current.encoding == wanted.encoding &&
+                    current.format == wanted.format && current.nitems == wanted.nitems &&
+                    std::memcmp(current.value, wanted.value, wanted.nitems) == 0;
+  if (current.value) XFree(current.value);
+  if (!same) XSetTextProperty(fl_display, window, &wanted, legacy);
+  XFree(wanted.value);
+}
+
+int SeeNameEvent(void* event, void*) {
+  const auto* e = static_cast<const XEvent*>(event);
+  if (e->type == MapNotify && e->xmap.event == e->xmap.window) {
+    // From now on every change of the window's names is seen, to follow it.
+    const Window window = e->xmap.window;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(fl_display, window, &attributes) && !(attributes.your_event_mask & PropertyChangeMask))
+      XSelectInput(fl_display, window, attributes.your_event_mask | PropertyChangeMask);
+    WriteLegacyName(window, XA_WM_NAME, "_NET_WM_NAME");
+    WriteLegacyName(window, XA_WM_ICON_NAME, "_NET_WM_ICON_NAME");
+  } else if (e->type == PropertyNotify && e->xproperty.state == PropertyNewValue) {
+    if (e->xproperty.atom == XA_WM_NAME) WriteLegacyName(e->xproperty.window, XA_WM_NAME, "_NET_WM_NAME");
+    if (e->xproperty.atom == XA_WM_ICON_NAME)
+      WriteLegacyName(e->xproperty.window, XA_WM_ICON_NAME, "_NET_WM_ICON_NAME");
+  }
+  return 0;  // the toolkit handles the event as usual
+}
+
+}  // namespace
+
+void NameWindows(const char* xclass) {
+  Fl_Window::default_xclass(xclass);
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  Fl::add_system_handler(SeeNameEvent, nullptr);
+}
+
+namespace {
+
 double MeasureScreen() {
   fl_open_display();
   if (!fl_display) return 4.0 / 3.0;

@@ -96,4 +96,11 @@ void EscapeClosedABox();
 // Measures the screen's physical shape on the X display for the core (platform/screen.h).
 void InstallScreenMeasurer();
 
+// Names every window of the program for the desktop: the window class (WM_CLASS `xclass` and its
+// capitalised form) and, whenever a window maps or its caption changes, its older name properties
+// WM_NAME and WM_ICON_NAME in the encoding window managers read them in (Latin-1 STRING where that
+// holds the caption, else COMPOUND_TEXT). The toolkit writes those two as STRING holding UTF-8
+// bytes, which a window manager or tool that reads them instead of _NET_WM_NAME shows garbled.
+void NameWindows(const char* xclass);
+
 }  // namespace platform

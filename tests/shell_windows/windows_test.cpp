@@ -502,6 +502,49 @@ TEST(Toolkit, ACaptionChangedOnAShownWindowRetitlesIt) {
   window.hide();
 }
 
+// A window's WM_NAME as a window manager that reads it decodes it (STRING as Latin-1, COMPOUND_TEXT
+// by its charsets), in UTF-8, and the property's type.
+std::pair<std::string, std::string> OlderName(const Fl_Window& window) {
+  XTextProperty property{};
+  if (!XGetWMName(fl_display, fl_xid(&window), &property)) return {};
+  char** list = nullptr;
+  int count = 0;
+  std::string text;
+  if (Xutf8TextPropertyToTextList(fl_display, &property, &list, &count) >= Success && count > 0) text = list[0];
+  if (list) XFreeStringList(list);
+  char* type = XGetAtomName(fl_display, property.encoding);
+  const std::string typeName = type ? type : "";
+  if (type) XFree(type);
+  XFree(property.value);
+  return {text, typeName};
+}
+
+TEST(Toolkit, WindowManagersThatReadTheOlderNameReadTheCaption) {
+  platform::NameWindows("kandor");
+  Fl_Window window(100, 100);
+  window.end();
+  platform::SetLabel(window, FromUtf8("Трамвай"));
+  window.show();
+  // The names are written when the window maps and whenever the caption changes: wait for each.
+  auto settle = [&](const std::string& wanted) {
+    for (int i = 0; i < 100 && OlderName(window).first != wanted; ++i) Fl::wait(0.02);
+    return OlderName(window);
+  };
+  EXPECT_EQ(settle("Трамвай"), std::make_pair(std::string("Трамвай"), std::string("COMPOUND_TEXT")));
+  platform::SetLabel(window, FromUtf8("Загрузка моделей..."));
+  EXPECT_EQ(settle("Загрузка моделей..."), std::make_pair(std::string("Загрузка моделей..."), std::string("COMPOUND_TEXT")));
+  platform::SetLabel(window, "Map 1");  // Latin-1 holds it: a plain STRING, as the toolkit wrote it
+  EXPECT_EQ(settle("Map 1"), std::make_pair(std::string("Map 1"), std::string("STRING")));
+  EXPECT_EQ(WindowTitle(window), "Map 1");
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(fl_display, fl_xid(&window), &hint));
+  EXPECT_STREQ(hint.res_name, "kandor");
+  EXPECT_STREQ(hint.res_class, "Kandor");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  window.hide();
+}
+
 // Every label of the widgets of a window, depth first.
 void CollectLabels(const Fl_Widget& widget, std::vector<std::string>& labels) {
   if (widget.label()) labels.push_back(widget.label());
