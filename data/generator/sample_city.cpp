@@ -97,14 +97,9 @@ class TCityBuilder {
       Map.Rails[rail].Load = b;
     }
   }
-  // A row of buildings along a street.
+  // A row of buildings along a street: houses of 5 m and blocks of 20 m, two blocks to a house, in
+  // varied colours.
   void Block(TVec start, TVec step, int32_t count, int32_t w, int32_t h) {
-    for (int32_t k = 0; k < count; ++k)
-      Building(start + k * step, w, h, k % 3 == 2 ? kindArea2 : kindArea1, static_cast<uint8_t>(180 + 20 * (k % 3)),
-               static_cast<uint8_t>(170 + 10 * (k % 4)), 150);
-  }
-  // A street front: houses of 5 m and blocks of 20 m, two blocks to a house, in varied colours.
-  void Front(TVec start, TVec step, int32_t count, int32_t w, int32_t h) {
     for (int32_t k = 0; k < count; ++k) {
       const int32_t shade = (k * 7 + start.X / 10 + start.Y / 10) % 5;
       Building(start + k * step, w, h, k % 3 == 1 ? kindArea1 : kindArea2, static_cast<uint8_t>(150 + 20 * shade),
@@ -195,7 +190,9 @@ TMapDescription MakeSampleCity() {
   b.Add(kindRaisedSection, origin + TVec{2400, 700}, origin + TVec{2600, 700});
   b.Add(kindRaisedSection, origin + TVec{2600, 700}, origin + TVec{2900, 700});
 
-  // Buildings along the streets, around the stops.
+  // Buildings along the streets, around the stops; the streets of the loop are lined with them on
+  // both sides, so that the cab passes a city wherever it runs. The rows keep clear of the stops'
+  // kiosks, the switch pair, the terminus, the small loop and the footbridge.
   b.Block(origin + TVec{400, -60}, TVec{60, 0}, 12, 40, 30);      // north of the bottom side
   b.Block(origin + TVec{1300, 40}, TVec{70, 0}, 8, 50, 40);       // inside, by the market
   b.Block(origin + TVec{3130, 500}, TVec{0, 80}, 10, 40, 60);     // east of the right side
@@ -203,6 +200,23 @@ TMapDescription MakeSampleCity() {
   b.Block(origin + TVec{-90, 400}, TVec{0, 70}, 12, 50, 40);      // west of the left side
   b.Block(origin + TVec{600, 600}, TVec{120, 0}, 12, 80, 80);     // city centre
   b.Block(origin + TVec{600, 1200}, TVec{120, 0}, 12, 80, 80);
+  b.Block(origin + TVec{60, -70}, TVec{65, 0}, 5, 45, 40);       // north of the bottom side, beside the first row
+  b.Block(origin + TVec{1160, -70}, TVec{70, 0}, 10, 50, 40);
+  b.Block(origin + TVec{2080, -75}, TVec{80, 0}, 12, 60, 45);
+  b.Block(origin + TVec{60, 40}, TVec{75, 0}, 14, 55, 40);       // inside, west of the switch pair
+  b.Block(origin + TVec{2750, 40}, TVec{75, 0}, 4, 55, 40);      // inside, east of the small loop
+  b.Block(origin + TVec{3135, 80}, TVec{0, 75}, 5, 45, 55);      // east of the right side
+  b.Block(origin + TVec{3135, 1320}, TVec{0, 75}, 9, 45, 55);
+  b.Block(origin + TVec{3030, 120}, TVec{0, 75}, 7, 45, 50);     // inside the right side
+  b.Block(origin + TVec{3030, 780}, TVec{0, 75}, 15, 45, 50);
+  b.Block(origin + TVec{60, 2105}, TVec{75, 0}, 9, 55, 45);      // south of the top side
+  b.Block(origin + TVec{1750, 2105}, TVec{75, 0}, 17, 55, 45);
+  b.Block(origin + TVec{60, 1990}, TVec{75, 0}, 14, 55, 50);     // inside the top side
+  b.Block(origin + TVec{1150, 1990}, TVec{75, 0}, 12, 55, 50);
+  b.Block(origin + TVec{2260, 1990}, TVec{75, 0}, 10, 55, 50);
+  b.Block(origin + TVec{-95, 80}, TVec{0, 75}, 4, 50, 55);       // west of the left side
+  b.Block(origin + TVec{-95, 1260}, TVec{0, 75}, 10, 50, 55);
+  b.Block(origin + TVec{35, 120}, TVec{0, 75}, 24, 45, 50);      // inside the left side
 
   // Scenery lines: fences and hedges (kind 5 with its three sub-types), tree rows, a river bank.
   for (uint8_t sub = 0; sub < 3; ++sub)
@@ -212,11 +226,16 @@ TMapDescription MakeSampleCity() {
   b.Add(10, origin + TVec{-400, -300}, origin + TVec{3400, -300}, 40, 80);
   b.Add(kindCappedLine, origin + TVec{1500, 1700}, origin + TVec{1700, 1700}, 120, 120);
 
-  // Placed objects by the stops: kiosks and benches (the street lamps follow the houses below).
+  // Placed objects by the stops: kiosks and benches; street lamps along the loop, lit at night.
   b.Object(origin + TVec{500, -12}, TVec{4, 0}, KioskModel);
   b.Object(origin + TVec{1800, -10}, TVec{3, 0}, BenchModel);
   b.Object(origin + TVec{3118, 950}, TVec{0, 3}, BenchModel);
   b.Object(origin + TVec{1300, 2092}, TVec{-4, 0}, KioskModel);
+  b.Lamps(origin + TVec{40, 0}, east, north, Width - 40, {origin + TVec{500, -8}, origin + TVec{1800, -8}}, LampModel);
+  b.Lamps(origin + TVec{Width + 80, 40}, south, east, Height, {origin + TVec{Width + 88, 645}, origin + TVec{Width + 88, 950}},
+          LampModel);
+  b.Lamps(origin + TVec{Width + 40, Height + 80}, west, south, Width - 40, {origin + TVec{1300, Height + 88}}, LampModel);
+  b.Lamps(origin + TVec{0, Height + 40}, north, west, Height, {origin + TVec{-8, 895}}, LampModel);
 
   // What the cab view shows beside the bottom side, east of the market: a small loop of its own
   // (no route runs it) whose 10 m corner cuts are slow enough for speed signs, with a raised
@@ -257,32 +276,6 @@ TMapDescription MakeSampleCity() {
     b.Add(kindObject, origin + TVec{100, -4}, origin + TVec{2600, -4}, 0, 0, PoleModel);
     b.Object(origin + TVec{555, -6}, TVec{4, 0}, ShelterModel);
   }
-
-  // The streets of the loop lined with houses on both sides, and lit at night, so that the cab
-  // passes a city wherever it runs. The fronts keep clear of the stops' kiosks, the switch pair,
-  // the terminus, the small loop and the footbridge.
-  b.Front(origin + TVec{60, -70}, TVec{65, 0}, 5, 45, 40);       // north of the bottom side
-  b.Front(origin + TVec{1160, -70}, TVec{70, 0}, 10, 50, 40);
-  b.Front(origin + TVec{2080, -75}, TVec{80, 0}, 12, 60, 45);
-  b.Front(origin + TVec{60, 40}, TVec{75, 0}, 14, 55, 40);       // inside, west of the switch pair
-  b.Front(origin + TVec{2750, 40}, TVec{75, 0}, 4, 55, 40);      // inside, east of the small loop
-  b.Front(origin + TVec{3135, 80}, TVec{0, 75}, 5, 45, 55);      // east of the right side
-  b.Front(origin + TVec{3135, 1320}, TVec{0, 75}, 9, 45, 55);
-  b.Front(origin + TVec{3030, 120}, TVec{0, 75}, 7, 45, 50);     // inside the right side
-  b.Front(origin + TVec{3030, 780}, TVec{0, 75}, 15, 45, 50);
-  b.Front(origin + TVec{60, 2105}, TVec{75, 0}, 9, 55, 45);      // south of the top side
-  b.Front(origin + TVec{1750, 2105}, TVec{75, 0}, 17, 55, 45);
-  b.Front(origin + TVec{60, 1990}, TVec{75, 0}, 14, 55, 50);     // inside the top side
-  b.Front(origin + TVec{1150, 1990}, TVec{75, 0}, 12, 55, 50);
-  b.Front(origin + TVec{2260, 1990}, TVec{75, 0}, 10, 55, 50);
-  b.Front(origin + TVec{-95, 80}, TVec{0, 75}, 4, 50, 55);       // west of the left side
-  b.Front(origin + TVec{-95, 1260}, TVec{0, 75}, 10, 50, 55);
-  b.Front(origin + TVec{35, 120}, TVec{0, 75}, 24, 45, 50);      // inside the left side
-  b.Lamps(origin + TVec{40, 0}, east, north, Width - 40, {origin + TVec{500, -8}, origin + TVec{1800, -8}}, LampModel);
-  b.Lamps(origin + TVec{Width + 80, 40}, south, east, Height, {origin + TVec{Width + 88, 645}, origin + TVec{3118, 950}},
-          LampModel);
-  b.Lamps(origin + TVec{Width + 40, Height + 80}, west, south, Width - 40, {origin + TVec{1300, Height + 88}}, LampModel);
-  b.Lamps(origin + TVec{0, Height + 40}, north, west, Height, {origin + TVec{-8, 895}}, LampModel);
 
   // Route 1: round the loop on the main line. Route 2: through the bypass and into the terminus.
   // Route 3: an express on the main line.
