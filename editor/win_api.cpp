@@ -341,8 +341,12 @@ bool DisabledForKeys(Fl_Window* top) {
          });
 }
 
-// Accelerators act before the focused control sees the key, and only for the top window.
+// Accelerators act before the focused control sees the key, and only for the top window. While a
+// menu is open the toolkit hands it every key (it holds the grab, and counts as a modal window over
+// the one the keys arrive for): no accelerator acts then, and the window below is not disabled, or
+// the menu would never see Escape, the arrows or Enter.
 int DispatchHook(int event, Fl_Window* w) {
+  if (Fl::grab() != nullptr) return Fl::handle_(event, w);
   const bool key = event == FL_KEYDOWN || event == FL_KEYUP || event == FL_SHORTCUT;
   if (key && w != nullptr && DisabledForKeys(w->top_window())) return 1;
   if (event == FL_KEYDOWN && w != nullptr && TranslateAccelerator(w->top_window(), Fl::event_key(), Fl::event_state()))
