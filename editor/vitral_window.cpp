@@ -28,11 +28,13 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Valuator.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 
 using namespace editor;
 using platform::FromUtf8;
@@ -305,13 +307,85 @@ void CmdCodeOk() {
 
 // ---------------------------------------------------------------- file dialog
 
-bool ChooseFile(std::string& name, int, const std::string& folder, const std::string& title) {
+// The chooser speaks the editor's language: its labels are the toolkit's statics, read when a
+// chooser is made (its cancel button takes the toolkit's common "Cancel", so that is set only while
+// the chooser is made: the editor's own boxes name their buttons themselves).
+void LabelFileChoosers() {
+  Fl_File_Chooser::show_label = "Тип:";  // no longer than the toolkit's "Show:", whose room it has
+  Fl_File_Chooser::all_files_label = "Все файлы (*)";
+  Fl_File_Chooser::custom_filter_label = "Свой фильтр";
+  Fl_File_Chooser::favorites_label = "Избранное";
+  Fl_File_Chooser::add_favorites_label = "Добавить в избранное";
+  Fl_File_Chooser::manage_favorites_label = "Изменить избранное";
+  Fl_File_Chooser::filesystems_label = "Файловые системы";
+  Fl_File_Chooser::new_directory_label = "Новая папка?";
+  Fl_File_Chooser::new_directory_tooltip = "Создать новую папку.";
+  Fl_File_Chooser::preview_label = "Просмотр";
+  Fl_File_Chooser::hidden_label = "Скрытые файлы";
+  Fl_File_Chooser::filename_label = "Имя файла:";
+  Fl_File_Chooser::existing_file_label = "Выберите существующий файл!";
+  Fl_File_Chooser::save_label = "Сохранить";
+}
+
+// The toolkit's chooser takes a name typed without a folder against the working folder instead of
+// the folder it shows, and after making it whole puts the caret at the start of the field, so that
+// "new.md" typed into a folder with no file starting so came out as "/folder/d/folder/m/...". Its
+// name field's callback is wrapped: a name without a folder is made whole in the folder on view
+// first, with the caret kept where the typing goes on; the toolkit's callback then finds a whole
+// name and does the rest as usual ('~' and '$' names it expands itself).
+struct TNameField {
+  Fl_File_Chooser* Chooser = nullptr;
+  Fl_Callback* Callback = nullptr;
+  void* Data = nullptr;
+};
+
+void NameFieldChanged(Fl_Widget* widget, void* data) {
+  auto* input = static_cast<Fl_Input*>(widget);
+  const auto* field = static_cast<const TNameField*>(data);
+  const std::string typed = input->value() ? input->value() : "";
+  const char* folder = field->Chooser->directory();
+  if (!typed.empty() && typed[0] != '/' && typed[0] != '~' && typed.find('$') == std::string::npos && folder &&
+      *folder) {
+    std::string whole = folder;
+    if (whole.back() != '/') whole += '/';
+    const int caret = input->position() + static_cast<int>(whole.size());
+    whole += typed;
+    input->value(whole.c_str());
+    input->position(caret);
+  }
+  if (field->Callback) field->Callback(widget, field->Data);
+}
+
+void FindFileInputs(Fl_Widget& widget, std::vector<Fl_Input*>& found) {
+  if (auto* input = dynamic_cast<Fl_File_Input*>(&widget)) found.push_back(input);
+  if (Fl_Group* group = widget.as_group())
+    for (int i = 0; i < group->children(); ++i) FindFileInputs(*group->child(i), found);
+}
+
+void KeepTypedNamesInTheFolder(Fl_File_Chooser& chooser) {
+  static TNameField field;
+  Fl_Window* window = chooser.previewButton ? chooser.previewButton->window() : nullptr;
+  if (!window) return;
+  std::vector<Fl_Input*> inputs;
+  FindFileInputs(*window, inputs);
+  if (inputs.size() != 1) return;
+  field = {&chooser, inputs[0]->callback(), inputs[0]->user_data()};
+  inputs[0]->callback(NameFieldChanged, &field);
+}
+
+bool ChooseFile(std::string& name, int mode, const std::string& folder, const std::string& title) {
+  LabelFileChoosers();
   // The chooser keeps the pointers it is given: the texts live as long as it does.
   const std::string filter = platform::ToUtf8(U("Файлы *.") + FileExtension + " (*." + FileExtension + ")");
   const std::string caption = platform::ToUtf8(title);
+  const char* cancel = fl_cancel;
+  fl_cancel = "Отмена";
   Fl_File_Chooser chooser(folder.c_str(), filter.c_str(),
                           Fl_File_Chooser::CREATE,  // neither dialog requires the file to exist
                           caption.c_str());
+  fl_cancel = cancel;
+  chooser.ok_label(mode == 0 ? "Открыть" : "Сохранить");
+  KeepTypedNamesInTheFolder(chooser);
   chooser.show();
   while (chooser.shown()) Fl::wait();
   if (!chooser.value() || !*chooser.value()) return false;

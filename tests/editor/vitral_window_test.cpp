@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <fstream>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 using namespace editor;
@@ -409,4 +411,42 @@ int main(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   ModelsShutDown();
   return result;
+}
+
+// Every label of a window's widgets, depth first, and the widget labelled `press` if there is one.
+void AllLabels(Fl_Widget& widget, std::vector<std::string>& labels, const char* press, Fl_Widget*& found) {
+  if (widget.label()) {
+    labels.push_back(widget.label());
+    if (std::strcmp(widget.label(), press) == 0) found = &widget;
+  }
+  if (Fl_Group* group = widget.as_group())
+    for (int i = 0; i < group->children(); ++i) AllLabels(*group->child(i), labels, press, found);
+}
+
+TEST_F(VitralWindow, TheFileChooserSpeaksTheEditorsLanguage) {
+  Start("a.md", "Static\r\nend\r\nend\r\n");
+  for (const int mode : {0, 1}) {
+    // The chooser runs its own loop: a timer reads its labels and presses "Отмена".
+    std::vector<std::string> labels;
+    std::string title;
+    auto look = [&] {
+      Fl_Window* chooser = Fl::first_window();
+      if (!chooser || chooser == WindowOf(W.Main)) return;
+      title = chooser->label() ? chooser->label() : "";
+      Fl_Widget* cancel = nullptr;
+      AllLabels(*chooser, labels, "Отмена", cancel);
+      if (cancel) cancel->do_callback();
+      else chooser->hide();
+    };
+    Fl::add_timeout(0.2, [](void* f) { (*static_cast<decltype(look)*>(f))(); }, &look);
+    std::string name;
+    EXPECT_FALSE(FileDialog(name, mode)) << mode;
+    EXPECT_EQ(title, mode == 0 ? " Открыть..." : " Сохранить...");
+    for (const char* wanted : {"Тип:", "Просмотр", "Скрытые файлы", "Имя файла:", "Отмена"})
+      EXPECT_NE(std::find(labels.begin(), labels.end(), wanted), labels.end()) << wanted << " in mode " << mode;
+    EXPECT_NE(std::find(labels.begin(), labels.end(), mode == 0 ? "Открыть" : "Сохранить"), labels.end()) << mode;
+    for (const char* english : {"Show:", "Preview", "Show hidden files", "Filename:", "Cancel", "OK"})
+      EXPECT_EQ(std::find(labels.begin(), labels.end(), english), labels.end()) << english << " in mode " << mode;
+  }
+  EXPECT_STREQ(fl_cancel, "Cancel");  // the toolkit's own boxes keep theirs
 }
