@@ -362,8 +362,8 @@ void FindFileInputs(Fl_Widget& widget, std::vector<Fl_Input*>& found) {
     for (int i = 0; i < group->children(); ++i) FindFileInputs(*group->child(i), found);
 }
 
-void KeepTypedNamesInTheFolder(Fl_File_Chooser& chooser) {
-  static TNameField field;
+// `field` is the wrapper's record: it must live as long as the chooser.
+void KeepTypedNamesInTheFolder(Fl_File_Chooser& chooser, TNameField& field) {
   Fl_Window* window = chooser.previewButton ? chooser.previewButton->window() : nullptr;
   if (!window) return;
   std::vector<Fl_Input*> inputs;
@@ -378,6 +378,7 @@ bool ChooseFile(std::string& name, int mode, const std::string& folder, const st
   // The chooser keeps the pointers it is given: the texts live as long as it does.
   const std::string filter = platform::ToUtf8(U("Файлы *.") + FileExtension + " (*." + FileExtension + ")");
   const std::string caption = platform::ToUtf8(title);
+  TNameField field;  // outlives the chooser, whose name field calls through it
   const char* cancel = fl_cancel;
   fl_cancel = "Отмена";
   Fl_File_Chooser chooser(folder.c_str(), filter.c_str(),
@@ -385,7 +386,7 @@ bool ChooseFile(std::string& name, int mode, const std::string& folder, const st
                           caption.c_str());
   fl_cancel = cancel;
   chooser.ok_label(mode == 0 ? "Открыть" : "Сохранить");
-  KeepTypedNamesInTheFolder(chooser);
+  KeepTypedNamesInTheFolder(chooser, field);
   chooser.show();
   while (chooser.shown()) Fl::wait();
   if (!chooser.value() || !*chooser.value()) return false;
