@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "editor/color_edit.h"
+#include "platform/gui/list_box.h"
 #include "platform/gui/message_box.h"
 #include "platform/text1251.h"
 
@@ -382,7 +383,7 @@ Fl_Widget* MakeEdit(int x, int y, int w, int h, uint32_t style) {
   input->when(FL_WHEN_CHANGED);
   return input;
 }
-Fl_Widget* MakeListBox(int x, int y, int w, int h, uint32_t) { return new Fl_Hold_Browser(x, y, w, h); }
+Fl_Widget* MakeListBox(int x, int y, int w, int h, uint32_t) { return new platform::TListBox(x, y, w, h); }
 Fl_Widget* MakeComboBox(int x, int y, int w, int h, uint32_t) { return new Fl_Choice(x, y, w, h); }
 Fl_Widget* MakeStatic(int x, int y, int w, int h, uint32_t) {
   auto* b = new Fl_Box(x, y, w, h);

@@ -6,6 +6,7 @@
 
 #include "models/folders.h"
 #include "models/library.h"
+#include "platform/gui/list_box.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/toolkit.h"
 #include "platform/text1251.h"
@@ -26,7 +27,7 @@ const std::string& NewMapName() {
 
 TSelectMap::TSelectMap() : Fl_Double_Window(688, 446) {
   platform::SetLabel(*this, FromUtf8("Выберите карту:"));
-  MapNames = new Fl_Hold_Browser(0, 0, 262, 446);
+  MapNames = new platform::TListBox(0, 0, 262, 446);
   MapNames->textfont(platform::MonoFont);
   MapNames->textsize(11);
   MapNames->format_char(0);  // a name that begins with '@' is shown as it stands

@@ -327,6 +327,37 @@ TEST_F(Windows, TheChooserPreviewsOnlyWhatLoadsAndHandsItOver) {
   EXPECT_GT(Map->RailCount, 100);
 }
 
+// A keyboard alone chooses a map: with nothing selected, Down selects the first entry (and Up does
+// too), the next Down the entry after it, and Return takes the previewed map.
+TEST_F(Windows, TheChooserTakesItsMapFromTheKeyboard) {
+  SelectMap->show();
+  SelectMap->FormShow();
+  ASSERT_EQ(SelectMap->SelectedEntry(), "");
+  SelectMap->MapNames->take_focus();
+  auto press = [](int key) {
+    Fl::e_keysym = key;
+    Fl::e_state = 0;
+    Fl::e_text = const_cast<char*>(key == FL_Enter ? "\r" : "");
+    Fl::e_length = key == FL_Enter ? 1 : 0;
+    Fl::handle(FL_KEYDOWN, SelectMap);
+  };
+  press(FL_Up);
+  EXPECT_EQ(SelectMap->SelectedEntry(), "Broken\\bad.tr");  // the first: it does not load
+  ASSERT_EQ(Messages.size(), 1u);
+  SelectMap->MapNames->deselect();
+  press(FL_Down);
+  EXPECT_EQ(SelectMap->SelectedEntry(), "Broken\\bad.tr");
+  press(FL_Down);
+  EXPECT_EQ(SelectMap->SelectedEntry(), FromUtf8("Город\\город.tr"));
+  EXPECT_TRUE(SelectMap->PreviewLoaded);
+  EXPECT_TRUE(SelectMap->btOK->active());
+  TMap* preview = SelectMap->PreviewMap;
+  press(FL_Enter);
+  EXPECT_TRUE(SelectMap->Accepted);
+  EXPECT_EQ(Map, preview);
+  SelectMap->hide();
+}
+
 TEST_F(Windows, TheChooserKeepsItsListWideAndItsPreviewSquare) {
   SelectMap->FormShow();
   SelectMap->size(300, 400);
