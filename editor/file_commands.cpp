@@ -122,7 +122,7 @@ bool HookNewText(const std::string& name) {
 bool HookOpenText(const std::string& name) {
   std::string text;
   if (editor::ReadModelFile(SystemFileName(name), text) != editor::TReadResult::Ok) return false;
-  if (EditorText) EditorText->SetText(text);
+  if (EditorText) EditorText->SetText(editor::WithCrLfBreaks(text));
   SplitIntoModelParts(name);
   return true;
 }

@@ -116,6 +116,16 @@ bool PathExists(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string WithCrLfBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 TReadResult ReadModelFile(const std::string& path, std::string& out) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return errno == ENOENT ? TReadResult::Missing : TReadResult::Unreadable;

@@ -25,6 +25,12 @@ enum class TReadResult { Ok, Missing, NotRegular, TooLarge, HasNul, Unreadable }
 // then reads it whole. `out` is left untouched unless the result is Ok.
 TReadResult ReadModelFile(const std::string& path, std::string& out);
 
+// The text with a CR put before every LF that has none. The editor's text breaks its lines at CR
+// (alone or before LF), so a model written with LF line ends, as most editors here write them, would
+// show as one long line; the model language reads LF and CR LF alike (a blank that also ends a
+// comment), so the model stays what it was, and it is saved with CR LF like every model.
+std::string WithCrLfBreaks(std::string_view text);
+
 // A regular file, a folder, a FIFO... anything that the name points to, a dangling link included.
 bool PathExists(const std::string& path);
 

@@ -281,6 +281,27 @@ TEST_F(FileCommands, CommandLineFileOpensAndSavesByteForByte) {
   EXPECT_EQ(editor.Value, "");
 }
 
+// A model written here with LF line ends (or a mix) opens line by line, and is saved with CR LF.
+TEST_F(FileCommands, LinesEndedByLfAloneOpenAsLines) {
+  struct TCase {
+    std::string File, Text;
+  } cases[] = {
+      {"a\nb\nc", "a\r\nb\r\nc"},
+      {"/ c\r\nq 1\n\nend\n", "/ c\r\nq 1\r\n\r\nend\r\n"},
+      {"\nx\r\r\n", "\r\nx\r\r\n"},  // CR alone is a line end of the text already
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    WriteBytes(d + "/lf.md", c.File);
+    dialogNames.push_back(d + "/lf.md");
+    ASSERT_TRUE(FileOpen());
+    EXPECT_EQ(editor.Value, c.Text);
+    EXPECT_FALSE(TextModified);
+    ASSERT_TRUE(FileSave());
+    EXPECT_EQ(ReadBytes(d + "/lf.md"), c.Text);
+  }
+}
+
 TEST_F(FileCommands, CommandLineNames) {
   WriteBytes(d + "/nul.md", std::string("a\0b", 3));
   ::mkdir((d + "/sub").c_str(), 0755);
