@@ -9,9 +9,13 @@ int TListBox::handle(int event) {
   if (event == FL_KEYBOARD && (key == FL_Down || key == FL_Up) && value() == 0 && size() > 0 &&
       !(Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META))) {
     value(1);
-    // As a selection by the keyboard tells it: at once when the list reports changes.
-    if (when() & FL_WHEN_CHANGED) do_callback();
-    else set_changed();
+    // Told as the toolkit tells its own selections by the keyboard: at once, unless the list
+    // reports nothing.
+    if (when()) {
+      set_changed();
+      do_callback();
+      clear_changed();
+    }
     return 1;
   }
   return Fl_Hold_Browser::handle(event);
