@@ -1,6 +1,8 @@
 // The trams of the fleet: bogies, car bodies with their per-car flags, the cab of the car the driver
 // rides, the joints stretched between the moving car ends, and the two figures of the park scene.
-// Culling reads the live frames; drawing reads the snapshots taken at the start of the frame.
+// Culling and drawing both read the snapshots taken at the start of the frame: a tick that runs while
+// the frame is drawn moves the live frames (under the autopilot's speed-up by hundreds of metres),
+// and a car culled where it now is but drawn where it was would vanish, the user's own cab with it.
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -174,14 +176,14 @@ void DrawTrams(const TScene& s) {
       if (park >= 25 && park <= 374) DrawParkFigures(s, t);
       if (t.AxleCount > 3)
         for (int32_t b = 0; b <= t.AxleCount / 2 - 2 && b < MaxBogies; ++b) {
-          const TVec3& o = t.BogieFrames[b].Origin;
+          const TVec3& o = t.FrameBogieFrames[b].Origin;
           if (s.InViewWedge(3, o.X, o.Y, visibility)) DrawBogie(s, t, b);
         }
       bool previousDrawn = false;
       TMatrix3 previous{};
       const int32_t cars = std::min(t.CarCount, MaxCars);
       for (int32_t c = 0; c < cars; ++c) {
-        const TVec3& o = t.BodyFrames[c].Origin;
+        const TVec3& o = t.FrameBodyFrames[c].Origin;
         if (!s.InViewWedge(200, o.X, o.Y, visibility)) {
           previousDrawn = false;
           continue;

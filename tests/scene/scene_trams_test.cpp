@@ -1,5 +1,6 @@
 // The trams recorded: per-car flags for one unit and several, bogies, the joints stretched between
-// the car ends and left out when the car in front is culled or the joint model lacks its corners.
+// the car ends and left out when the car in front is culled or the joint model lacks its corners,
+// and the culling of what a frame draws from its snapshots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +164,32 @@ TEST(SceneTrams, NoJointToACulledCar) {
   const auto rec = w.DrawFlags();
   EXPECT_EQ(rec.CarFlags().size(), 2u);
   EXPECT_EQ(rec.Count(platform::glQuads, 1), 2u);  // one joint, between cars 1 and 2
+}
+
+// A tick that runs while a frame is drawn (the autopilot's speed-up runs up to 1,024 steps at once)
+// moves the live frames far from the snapshots that the frame draws: each car and bogie is culled
+// where it is drawn.
+TEST(SceneTrams, CarsAreCulledWhereTheFrameDrawsThem) {
+  TTramScene w;
+  TTrum* t = w.Start(3);
+  ASSERT_NE(t, nullptr) << ModelErrors;
+  const size_t bogies = static_cast<size_t>(t->AxleCount / 2 - 1);
+  auto shift = [&](auto& bodies, auto& frames, double dx) {
+    for (int32_t c = 0; c < t->CarCount; ++c) bodies[c].Origin.X += dx;
+    for (size_t b = 0; b < bogies; ++b) frames[b].Origin.X += dx;
+  };
+  // The tram ran 5 km on since the snapshot: still drawn where the snapshot has it.
+  shift(t->BodyFrames, t->BogieFrames, 5000);
+  auto rec = w.DrawFlags();
+  EXPECT_EQ(rec.CarFlags().size(), 3u);
+  EXPECT_EQ(rec.Count(platform::glPoints, 2), bogies);
+  EXPECT_EQ(rec.Count(platform::glQuads, 1), 2u * 2);
+  // The snapshot out of sight and the live frames in view: nothing of it is drawn.
+  shift(t->BodyFrames, t->BogieFrames, -5000);
+  shift(t->FrameBodyFrames, t->FrameBogieFrames, 5000);
+  rec = w.DrawFlags();
+  EXPECT_EQ(rec.CarFlags().size(), 0u);
+  EXPECT_EQ(rec.Count(platform::glPoints, 2), 0u);
 }
 
 TEST(SceneTrams, AJointModelWithoutItsEightCornersIsLeftOut) {
