@@ -271,6 +271,38 @@ TEST_F(CabWindow, AWindowKeepsTheScreensAspect) {
   });
 }
 
+// A window manager answers the mapping of a window later, with the size the window was made at. A
+// window made at another size than the game's would take that answer for the user's resize and keep
+// it as the size chosen, so the window is made at the remembered size. A second connection watches
+// the window being made, as a window manager does.
+TEST_F(CabWindow, TheWindowIsMadeAtTheRememberedSizeAndTheAnswerKeepsIt) {
+  Display* watcher = XOpenDisplay(nullptr);
+  ASSERT_NE(watcher, nullptr);
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
+  int madeWidth = 0, madeHeight = 0;
+  Run({
+      [&] {
+        XSync(watcher, False);
+        while (XPending(watcher) > 0) {
+          XEvent e;
+          XNextEvent(watcher, &e);
+          if (e.type == CreateNotify && e.xcreatewindow.window == fl_xid(View3D))
+            madeWidth = e.xcreatewindow.width, madeHeight = e.xcreatewindow.height;
+        }
+        View3D->resize(View3D->x(), View3D->y(), madeWidth, madeHeight);  // the late answer
+      },
+      [&] {
+        EXPECT_EQ(WindowWidth, 640);
+        EXPECT_EQ(WindowHeight, 480);
+        View3D->hide();
+      },
+  });
+  XCloseDisplay(watcher);
+  EXPECT_EQ(madeWidth, 640);
+  EXPECT_EQ(madeHeight, 480);
+}
+
 TEST_F(CabWindow, AWindowOpenGlCannotDrawIntoRefusesTheGame) {
   const int usual = View3D->mode();
   View3D->mode(usual | FL_STEREO);  // no stereo visual on the test server
