@@ -231,10 +231,11 @@ void TView3D::RunGame() {
   // FormShow: head-turn keys released, the mouse box centred, the next tick due now.
   CabGame.TurnLeftKey = CabGame.TurnRightKey = false;
   CabGame.HeadTurn = 0;
-  if (!FullScreen) {
-    // Made at the size the game will have: a window manager answers the mapping of a window later,
-    // with the size it was mapped at, and an answer with any other size would be taken for the
-    // user's resize (the design size would then replace the size the user chose).
+  {
+    // Made at the size of the game's window, also when the game starts full screen: a window
+    // manager answers the mapping of a window later, with the size it was mapped at, and gives a
+    // window leaving full screen the size it had before; an answer with any other size would be
+    // taken for the user's resize (the design size would then replace the size the user chose).
     const TScreen s = Screen();
     Fl_Gl_Window::resize(s.X + (s.W - WindowWidth) / 2, s.Y + (s.H - WindowHeight) / 2, WindowWidth, WindowHeight);
   }

@@ -271,36 +271,47 @@ TEST_F(CabWindow, AWindowKeepsTheScreensAspect) {
   });
 }
 
-// A window manager answers the mapping of a window later, with the size the window was made at. A
-// window made at another size than the game's would take that answer for the user's resize and keep
-// it as the size chosen, so the window is made at the remembered size. A second connection watches
-// the window being made, as a window manager does.
+// A window manager answers the mapping of a window later, with the size the window was made at, and
+// gives a window that leaves full screen the size it had before. A window made at another size than
+// the game's would take that answer for the user's resize and keep it as the size chosen, so the
+// window is made at the remembered size, also for a game that starts full screen. A second
+// connection watches the window being made, as a window manager does.
 TEST_F(CabWindow, TheWindowIsMadeAtTheRememberedSizeAndTheAnswerKeepsIt) {
-  Display* watcher = XOpenDisplay(nullptr);
-  ASSERT_NE(watcher, nullptr);
-  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
-  XSync(watcher, False);
-  int madeWidth = 0, madeHeight = 0;
-  Run({
-      [&] {
-        XSync(watcher, False);
-        while (XPending(watcher) > 0) {
-          XEvent e;
-          XNextEvent(watcher, &e);
-          if (e.type == CreateNotify && e.xcreatewindow.window == fl_xid(View3D))
-            madeWidth = e.xcreatewindow.width, madeHeight = e.xcreatewindow.height;
-        }
-        View3D->resize(View3D->x(), View3D->y(), madeWidth, madeHeight);  // the late answer
-      },
-      [&] {
-        EXPECT_EQ(WindowWidth, 640);
-        EXPECT_EQ(WindowHeight, 480);
-        View3D->hide();
-      },
-  });
-  XCloseDisplay(watcher);
-  EXPECT_EQ(madeWidth, 640);
-  EXPECT_EQ(madeHeight, 480);
+  for (const bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    FullScreen = fullScreen;
+    WindowWidth = 640;
+    WindowHeight = 480;
+    Display* watcher = XOpenDisplay(nullptr);
+    ASSERT_NE(watcher, nullptr);
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    int madeWidth = 0, madeHeight = 0;
+    Run({
+        [&] {
+          XSync(watcher, False);
+          // The first window made is the game's, after the one-pixel window the toolkit makes for
+          // itself (without a window manager the toolkit goes full screen by making the game's
+          // window again at the screen's size).
+          while (XPending(watcher) > 0) {
+            XEvent e;
+            XNextEvent(watcher, &e);
+            if (e.type == CreateNotify && e.xcreatewindow.width > 1 && madeWidth == 0)
+              madeWidth = e.xcreatewindow.width, madeHeight = e.xcreatewindow.height;
+          }
+          EXPECT_EQ(FullScreen, fullScreen);
+          if (!fullScreen) View3D->resize(View3D->x(), View3D->y(), madeWidth, madeHeight);  // the late answer
+        },
+        [&] {
+          EXPECT_EQ(WindowWidth, 640);
+          EXPECT_EQ(WindowHeight, 480);
+          View3D->hide();
+        },
+    });
+    XCloseDisplay(watcher);
+    EXPECT_EQ(madeWidth, 640);
+    EXPECT_EQ(madeHeight, 480);
+  }
 }
 
 TEST_F(CabWindow, AWindowOpenGlCannotDrawIntoRefusesTheGame) {
