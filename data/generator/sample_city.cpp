@@ -62,14 +62,16 @@ class TCityBuilder {
     return first;
   }
   // A terminus off the main line: a spur into the loop ending in a stop and its reversing twin,
-  // and a track back to the line. Returns the stop rail.
+  // and a track back to the line. Returns the stop rail. The stop is 60 m: a tram that has changed
+  // cabs stands with its first axle some 32 m along the twin (its length and the curve's), and must
+  // stop there short of the twin's end to serve it before it leaves.
   int32_t Terminal(TVec u, TVec n, int32_t depth) {
     const TVec p = Pos;
     Run(u, 3, 20);
     Track(p, p + 20 * u + 20 * n);
     Track(p + 20 * u + 20 * n, p + 20 * u + depth * n);
-    const int32_t stop = Track(p + 20 * u + depth * n, p + 20 * u + (depth + 40) * n, StopFlags(2));
-    Track(p + 20 * u + (depth + 40) * n, p + 20 * u + depth * n, StopFlags(2));
+    const int32_t stop = Track(p + 20 * u + depth * n, p + 20 * u + (depth + 60) * n, StopFlags(2));
+    Track(p + 20 * u + (depth + 60) * n, p + 20 * u + depth * n, StopFlags(2));
     Track(p + 20 * u + depth * n, p + 40 * u + (depth - 20) * n);
     Track(p + 40 * u + (depth - 20) * n, p + 40 * u + 20 * n);
     Track(p + 40 * u + 20 * n, p + 60 * u);
@@ -165,7 +167,7 @@ TMapDescription MakeSampleCity() {
 
   // Top side, westwards: the terminus of route 2 and a stop.
   const int32_t line3 = b.Run(west, 18, 50);
-  const int32_t terminal = b.Terminal(west, north, 200);
+  const int32_t terminal = b.Terminal(west, north, 180);
   b.Run(west, 10, 50);
   const int32_t stopStation = b.Stop(west, 3);
   b.Finish(west, side, Width);

@@ -86,3 +86,26 @@ TEST(SampleCityScene, EveryKindIsThereToBeSeen) {
   EXPECT_GT(seen.Bellows, 0);
   EXPECT_GT(seen.Bogies, 0);
 }
+
+// The shipped city's fleet on the computer's driving: over half an hour every tram keeps to its
+// route and serves every stop, the terminus of route 2 and its reversing twin included (a twin too
+// short for the tram that has changed cabs on it was left at once, its stop passed unserved).
+TEST(SampleCityRun, EveryTramServesEveryStopOfItsRoute) {
+  TSampleCityScene w;
+  ASSERT_TRUE(w.LoadSample(true)) << ModelErrors;
+  std::vector<int32_t> cabChanges(TrumCount, 0);
+  std::vector<uint8_t> reversed(TrumCount, 0);
+  for (int32_t step = 0; step < 25 * 60 * 30; ++step) {
+    WorldStep();
+    for (int32_t i = 0; i < TrumCount; ++i) {
+      const TTrum& t = *TrumList[i];
+      ASSERT_LT(t.State, 2) << "tram " << i << " at step " << step << " on rail " << t.Axles[1].Rail;
+      ASSERT_EQ(t.Accident, 0) << "tram " << i << " at step " << step;
+      ASSERT_FALSE(t.Retired) << "tram " << i;
+      if (t.Reversed != reversed[i]) reversed[i] = t.Reversed, ++cabChanges[i];
+    }
+  }
+  int32_t terminusTrams = 0;
+  for (int32_t i = 0; i < TrumCount; ++i) terminusTrams += cabChanges[i] > 0;
+  EXPECT_GE(terminusTrams, 2);  // both trams of route 2 changed cabs there
+}
