@@ -1,6 +1,7 @@
 #include "shell/map_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/text1251.h"
@@ -22,10 +23,16 @@ std::vector<std::string> ListMaps(const std::string& programFolder) {
       maps.push_back(folder.Name + "\\" + file.Name);
     }
   }
-  // The list ignores case as the user reads it; equal names keep a fixed order.
-  std::sort(maps.begin(), maps.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = platform::UpperCase1251(a), ub = platform::UpperCase1251(b);
-    return ua != ub ? ua < ub : a < b;
+  // The list ignores case as the user reads it, and orders by folder first, so a folder's maps come
+  // before those of a folder whose name goes on from its name ("Город" before "Город2", where the
+  // whole texts would compare the digit with the backslash); equal names keep a fixed order.
+  auto key = [](const std::string& entry) {
+    const size_t slash = entry.find('\\');
+    return std::pair(platform::UpperCase1251(entry.substr(0, slash)), platform::UpperCase1251(entry.substr(slash + 1)));
+  };
+  std::sort(maps.begin(), maps.end(), [&](const std::string& a, const std::string& b) {
+    const auto ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
   });
   return maps;
 }
