@@ -27,7 +27,9 @@ void Guarded(const char* what, Fn fn) {
   }
 }
 
-// The checks both starts make before creating a fleet; false when the start is refused.
+// The check both starts make before creating a fleet, and again once it is made: the trams read
+// their bogies' and joints' models as they are made, and errors in those block a start as the
+// map's own do, the first start as every later one. False when the start is refused.
 bool ReadyToStart(const TStartWindowSide& w) {
   if (!ModelErrors.empty()) {
     if (w.ShowError) w.ShowError(ModelErrors);
@@ -91,6 +93,7 @@ void StartTopView(const TStartWindowSide& w) {
     });
     Guarded("StartTopView", [&] {
       CreateAllTrams();
+      if (!ReadyToStart(w)) return;
       PlayerTram = nullptr;
       Map->ClearMarks();
       StopPassengersShown = false;
@@ -125,6 +128,7 @@ void StartGame(const TStartWindowSide& w) {
   });
   Guarded("StartGame", [&] {
     CreateAllTrams();
+    if (!ReadyToStart(w)) return;
     if (GameSeam.MarkRailEnds) GameSeam.MarkRailEnds();
     GameRunning = false;
     const TRunAheadEnd end = PreRunWorld(w.RunAhead);

@@ -3,6 +3,8 @@
 // what they leave behind.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/gui/message_box.h"
 #include "shell/game_seam.h"
 #include "shell/run_start.h"
@@ -174,6 +176,38 @@ TEST(Starts, AreRefusedWithoutAReadyMap) {
       EXPECT_EQ(TrumCount, 0) << c.name << game;
       ModelErrors.clear();
     }
+}
+
+// A tram reads its bogies' model as it is made: an error there blocks the start that made the
+// fleet, as it blocks every later one, and nothing runs.
+TEST(Starts, AnErrorInAModelTheTramsReadBlocksTheFirstStartToo) {
+  for (bool game : {false, true}) {
+    TTrumWorld w;
+    w.WriteType("T", std::string(kPlainType) + "BogieName bg\n");
+    std::ofstream(w.Folder.Path() + "/city/T/bg.md") << "Part\nend\nend\nl a b\n";
+    TMapDescription d = Loop();
+    d.Routes.push_back(Route({0, 4}, 1, 0));
+    ASSERT_TRUE(w.Load(d));
+    ModelErrors.clear();  // the scenery models this map lacks do not matter here
+    TrumTotal = 2;
+    for (int start = 0; start < 2; ++start) {
+      TFakeStart s;
+      if (game) StartGame(s.Side());
+      else StartTopView(s.Side());
+      std::vector<std::string> errors;
+      for (const std::string& line : s.Log) {
+        if (line.rfind("error ", 0) == 0) errors.push_back(line);
+        EXPECT_EQ(line.find("view"), std::string::npos) << line << game << start;
+      }
+      ASSERT_EQ(errors.size(), 1u) << game << start;
+      EXPECT_NE(errors[0].find("bg"), std::string::npos) << errors[0];
+      EXPECT_TRUE(s.Boxes.empty());
+      EXPECT_EQ(TrumCount, 0);
+      EXPECT_EQ(PlayerTram, nullptr);
+      EXPECT_TRUE(s.Visible);
+    }
+    ModelErrors.clear();
+  }
 }
 
 TEST(StartGame, RunsEveryStepUpToTheCabViewAndBack) {
