@@ -53,6 +53,9 @@ void TRouteGrid::ShowSelection() {
   if (SelectionEnabled && SelectedRow >= 1 && SelectedRow < RouteTable.RowCount()) {
     const int row = SelectedRow - 1;
     select_row(row, 1);
+    // The keys go on from here: the table's own cursor would stay on the row the keys last stood
+    // on, which a sort has given to another route.
+    set_selection(row, 0, row, 0);
     int top, bottom, left, right;
     visible_cells(top, bottom, left, right);
     if (row < top) row_position(row);

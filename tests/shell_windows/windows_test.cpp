@@ -20,6 +20,7 @@
 #include "shell/config.h"
 #include "shell/error_window.h"
 #include "shell/help_game.h"
+#include "shell/route_grid.h"
 #include "shell/route_table.h"
 #include "shell/select_map.h"
 #include "shell/select_route.h"
@@ -276,6 +277,39 @@ TEST_F(Windows, ChoosingTheSampleCityFillsTheTableAndTheMinimap) {
   EXPECT_EQ(LastRouteName, selected);
   EXPECT_FALSE(ElectroLeftSetting);
   EXPECT_TRUE(MouseControlSetting);
+}
+
+// The arrow keys go on from the selected route wherever a sort has moved its row, not from the row
+// the keys last stood on.
+TEST_F(Windows, AfterASortTheArrowKeysGoOnFromTheSelectedRoute) {
+  LoadSampleCity();
+  TRouteGrid& table = *SelectRoute->RouteTable;
+  table.take_focus();
+  auto press = [&](int key) {
+    Fl::e_keysym = key;
+    Fl::e_state = 0;
+    Fl::e_text = const_cast<char*>("");
+    Fl::e_length = 0;
+    Fl::handle(FL_KEYDOWN, SelectRoute);
+  };
+  auto route = [] { return RouteTable.Cell(0, SelectedRow).substr(0, 1); };
+  press(FL_Down);
+  press(FL_Down);
+  ASSERT_EQ(route(), "3");  // the last row: 1, 2, 3 in table order
+  const auto& w = table.ColumnWidths();
+  int32_t x = 0;
+  for (int c = 0; c < 4; ++c) x += w[c];
+  SelectRoute->RouteTableMouseDown(x + 3, 5);  // "Время(мин)": the longest round trip first
+  SelectRoute->RouteTableMouseDown(x + 3, 5);  // and again: the shortest first, route 3 on top
+  ASSERT_EQ(SelectedRow, 1);
+  ASSERT_EQ(route(), "3");
+  press(FL_Down);
+  EXPECT_EQ(SelectedRow, 2);
+  EXPECT_EQ(route(), "1");
+  EXPECT_EQ(table.row_selected(1), 1);
+  press(FL_Up);
+  EXPECT_EQ(SelectedRow, 1);
+  EXPECT_EQ(route(), "3");
 }
 
 TEST_F(Windows, ModelErrorsBlockTheStartsInTheErrorWindow) {
