@@ -3,6 +3,7 @@
 // what they leave behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/gui/message_box.h"
@@ -82,8 +83,8 @@ struct TFakeStart {
 };
 
 // The loop with routes "1" and "2", ready as the start window leaves a loaded map.
-void LoadTwoRoutes(TTrumWorld& w) {
-  w.WriteType("T", kPlainType);
+void LoadTwoRoutes(TTrumWorld& w, const std::string& typeHeader = kPlainType) {
+  w.WriteType("T", typeHeader);
   TMapDescription d = Loop();
   d.Routes.push_back(Route({0, 4}, 1, 0));
   ASSERT_TRUE(w.Load(d));
@@ -183,13 +184,9 @@ TEST(Starts, AreRefusedWithoutAReadyMap) {
 TEST(Starts, AnErrorInAModelTheTramsReadBlocksTheFirstStartToo) {
   for (bool game : {false, true}) {
     TTrumWorld w;
-    w.WriteType("T", std::string(kPlainType) + "BogieName bg\n");
+    std::filesystem::create_directories(w.Folder.Path() + "/city/T");
     std::ofstream(w.Folder.Path() + "/city/T/bg.md") << "Part\nend\nend\nl a b\n";
-    TMapDescription d = Loop();
-    d.Routes.push_back(Route({0, 4}, 1, 0));
-    ASSERT_TRUE(w.Load(d));
-    ModelErrors.clear();  // the scenery models this map lacks do not matter here
-    TrumTotal = 2;
+    LoadTwoRoutes(w, std::string(kPlainType) + "BogieName bg\n");
     for (int start = 0; start < 2; ++start) {
       TFakeStart s;
       if (game) StartGame(s.Side());
