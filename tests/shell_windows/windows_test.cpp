@@ -39,6 +39,15 @@ using platform::FromUtf8;
 
 namespace {
 
+// A key pressed on the keyboard as the toolkit hands it to a window (Enter with its text).
+void PressKey(Fl_Window& window, int key) {
+  Fl::e_keysym = key;
+  Fl::e_state = 0;
+  Fl::e_text = const_cast<char*>(key == FL_Enter ? "\r" : "");
+  Fl::e_length = key == FL_Enter ? 1 : 0;
+  Fl::handle(FL_KEYDOWN, &window);
+}
+
 // A program folder holding a copy of the shipped data and a broken map beside it.
 class Windows : public ::testing::Test {
  protected:
@@ -242,15 +251,10 @@ TEST_F(Windows, ChoosingTheSampleCityFillsTheTableAndTheMinimap) {
 
   // The arrow keys move the selection, as clicks do.
   SelectRoute->RouteTable->take_focus();
-  Fl::e_keysym = FL_Down;
-  Fl::e_state = 0;
-  Fl::e_text = const_cast<char*>("");
-  Fl::e_length = 0;
-  Fl::handle(FL_KEYDOWN, SelectRoute);
+  PressKey(*SelectRoute, FL_Down);
   EXPECT_EQ(SelectedRow, 2);
   EXPECT_EQ(SelectRoute->RouteTable->row_selected(1), 1);
-  Fl::e_keysym = FL_Up;
-  Fl::handle(FL_KEYDOWN, SelectRoute);
+  PressKey(*SelectRoute, FL_Up);
   EXPECT_EQ(SelectedRow, 1);
 
   // A click on the second row selects route 2; the header "Длина (м)" sorts.
@@ -285,13 +289,7 @@ TEST_F(Windows, AfterASortTheArrowKeysGoOnFromTheSelectedRoute) {
   LoadSampleCity();
   TRouteGrid& table = *SelectRoute->RouteTable;
   table.take_focus();
-  auto press = [&](int key) {
-    Fl::e_keysym = key;
-    Fl::e_state = 0;
-    Fl::e_text = const_cast<char*>("");
-    Fl::e_length = 0;
-    Fl::handle(FL_KEYDOWN, SelectRoute);
-  };
+  auto press = [](int key) { PressKey(*SelectRoute, key); };
   auto route = [] { return RouteTable.Cell(0, SelectedRow).substr(0, 1); };
   press(FL_Down);
   press(FL_Down);
@@ -368,13 +366,7 @@ TEST_F(Windows, TheChooserTakesItsMapFromTheKeyboard) {
   SelectMap->FormShow();
   ASSERT_EQ(SelectMap->SelectedEntry(), "");
   SelectMap->MapNames->take_focus();
-  auto press = [](int key) {
-    Fl::e_keysym = key;
-    Fl::e_state = 0;
-    Fl::e_text = const_cast<char*>(key == FL_Enter ? "\r" : "");
-    Fl::e_length = key == FL_Enter ? 1 : 0;
-    Fl::handle(FL_KEYDOWN, SelectMap);
-  };
+  auto press = [](int key) { PressKey(*SelectMap, key); };
   press(FL_Up);
   EXPECT_EQ(SelectMap->SelectedEntry(), "Broken\\bad.tr");  // the first: it does not load
   ASSERT_EQ(Messages.size(), 1u);
