@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/text1251.h"
+
 namespace editor {
 
 namespace {
@@ -240,6 +242,35 @@ std::string AbsolutePath(const std::string& path) {
   std::string result;
   for (const std::string& p : parts) result += "/" + p;
   return result.empty() ? "/" : result;
+}
+
+bool FileListedBefore(std::string_view a, std::string_view b) {
+  const bool upA = a == ".." || a == "../", upB = b == ".." || b == "../";
+  if (upA != upB) return upA;
+  const std::string x = platform::UpperCase1251(platform::FromUtf8(a));
+  const std::string y = platform::UpperCase1251(platform::FromUtf8(b));
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < x.size() && j < y.size()) {
+    if (digit(x[i]) && digit(y[j])) {
+      size_t endX = i, endY = j;
+      while (endX < x.size() && digit(x[endX])) ++endX;
+      while (endY < y.size() && digit(y[endY])) ++endY;
+      while (i + 1 < endX && x[i] == '0') ++i;  // the number without its leading zeros
+      while (j + 1 < endY && y[j] == '0') ++j;
+      if (endX - i != endY - j) return endX - i < endY - j;
+      if (const int c = x.compare(i, endX - i, y, j, endY - j); c != 0) return c < 0;
+      i = endX;
+      j = endY;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(x[i]), d = static_cast<unsigned char>(y[j]);
+    if (c != d) return c < d;
+    ++i;
+    ++j;
+  }
+  if (x.size() - i != y.size() - j) return x.size() - i < y.size() - j;
+  return a < b;  // bytes compare unsigned here
 }
 
 }  // namespace editor

@@ -51,6 +51,12 @@ void SetFileWriter(TFileWriter writer);
 using TTempFileMaker = std::function<int(char* nameTemplate)>;
 void SetTempFileMaker(TTempFileMaker maker);
 
+// Whether the file chooser lists name a before name b (names as the folder listing gives them, a
+// folder's with its '/'): "../" first, then ignoring case, Cyrillic letters included, with runs of
+// digits compared as numbers ("9.md" before "10.md"); names that differ only in case keep a fixed
+// order. Bytes compare unsigned, so UTF-8 names no longer come before "../" and Latin names.
+bool FileListedBefore(std::string_view a, std::string_view b);
+
 // The absolute form of a name: relative names are taken from the current folder; "." and ".."
 // components are folded away without touching the disk.
 std::string AbsolutePath(const std::string& path);

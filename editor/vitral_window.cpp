@@ -1,5 +1,7 @@
 #include "editor/vitral_window.h"
 
+#include <dirent.h>
+
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "editor/file_commands.h"
 #include "editor/help_text.h"
 #include "editor/model_check.h"
+#include "editor/model_files.h"
 #include "editor/preview.h"
 #include "editor/text_offsets.h"
 #include "models/folders.h"
@@ -373,8 +376,16 @@ void KeepTypedNamesInTheFolder(Fl_File_Chooser& chooser, TNameField& field) {
   inputs[0]->callback(NameFieldChanged, &field);
 }
 
+// The toolkit's own order compares bytes as signed characters, so Cyrillic names came before "../"
+// and before every Latin name.
+int ListedOrder(struct dirent** a, struct dirent** b) {
+  const std::string_view x = (*a)->d_name, y = (*b)->d_name;
+  return editor::FileListedBefore(x, y) ? -1 : editor::FileListedBefore(y, x) ? 1 : 0;
+}
+
 bool ChooseFile(std::string& name, int mode, const std::string& folder, const std::string& title) {
   LabelFileChoosers();
+  Fl_File_Chooser::sort = ListedOrder;
   // The chooser keeps the pointers it is given: the texts live as long as it does.
   const std::string filter = platform::ToUtf8(U("Файлы *.") + FileExtension + " (*." + FileExtension + ")");
   const std::string caption = platform::ToUtf8(title);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -158,6 +159,20 @@ TEST(ModelFiles, SaveUnderTheLongestNames) {
 }
 
 // A file with other hard links is written in place: every name keeps the one file and its new text.
+TEST(ModelFiles, TheChoosersOrder) {
+  // Shuffled, then sorted: the folder up first, numbers by value, Latin before Cyrillic, case ignored
+  // (a tie in all but case by the bytes), a name that is the start of another before it.
+  const std::vector<std::string> ordered = {"..",    "7.md",  "08.md", "9.md", "10.md", "A.md", "a.md",
+                                            "ab.md", "b",     "b.md",  "а.md", "Б.md",  "б.md", "Город"};
+  std::vector<std::string> names(ordered.rbegin(), ordered.rend());
+  std::swap(names[2], names[9]);
+  std::stable_sort(names.begin(), names.end(), FileListedBefore);
+  EXPECT_EQ(names, ordered);
+  for (const std::string& x : ordered) EXPECT_FALSE(FileListedBefore(x, x)) << x;
+  EXPECT_TRUE(FileListedBefore("../", "!.md"));
+  EXPECT_FALSE(FileListedBefore("!.md", ".."));
+}
+
 TEST(ModelFiles, SaveKeepsHardLinks) {
   testing_support::TTempFolder dir;
   const std::string d = dir.Path();

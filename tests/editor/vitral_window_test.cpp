@@ -3,6 +3,8 @@
 // pixels, the projections, help, and closing a changed text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <functional>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Text_Display.H>
@@ -449,4 +452,32 @@ TEST_F(VitralWindow, TheFileChooserSpeaksTheEditorsLanguage) {
       EXPECT_EQ(std::find(labels.begin(), labels.end(), english), labels.end()) << english << " in mode " << mode;
   }
   EXPECT_STREQ(fl_cancel, "Cancel");  // the toolkit's own boxes keep theirs
+}
+
+TEST_F(VitralWindow, TheFileChooserListsTheFolderUpFirstAndCyrillicNamesAfterLatin) {
+  Start("a.md", "Static\r\nend\r\nend\r\n");
+  for (const char* file : {"b.md", "Б.md", "10.md", "9.md"}) std::ofstream(d + "/" + file) << "end\r\n";
+  ASSERT_EQ(mkdir((d + "/Город").c_str(), 0755), 0);
+  std::vector<std::string> lines;
+  auto look = [&] {
+    Fl_Window* chooser = Fl::first_window();
+    if (!chooser || chooser == WindowOf(W.Main)) return;
+    std::vector<Fl_Widget*> all{chooser};
+    for (size_t k = 0; k < all.size(); ++k) {
+      if (auto* list = dynamic_cast<Fl_File_Browser*>(all[k]))
+        for (int i = 1; i <= list->size(); ++i) lines.push_back(list->text(i));
+      if (Fl_Group* group = all[k]->as_group())
+        for (int i = 0; i < group->children(); ++i) all.push_back(group->child(i));
+    }
+    std::vector<std::string> labels;
+    Fl_Widget* cancel = nullptr;
+    AllLabels(*chooser, labels, "Отмена", cancel);
+    if (cancel) cancel->do_callback();
+    else chooser->hide();
+  };
+  Fl::add_timeout(0.2, [](void* f) { (*static_cast<decltype(look)*>(f))(); }, &look);
+  std::string name;
+  EXPECT_FALSE(FileDialog(name, 0));
+  // The toolkit lists the folders first.
+  EXPECT_EQ(lines, (std::vector<std::string>{"../", "Город/", "9.md", "10.md", "a.md", "b.md", "Б.md"}));
 }
