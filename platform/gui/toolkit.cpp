@@ -194,6 +194,11 @@ void WriteLegacyName(Window window, Atom legacy, const char* modern) {
 
 int SeeNameEvent(void* event, void*) {
   const auto* e = static_cast<const XEvent*>(event);
+  // Events still queued for a window the program has since closed (the start window is closed as a
+  // game opens, just after its caption changed) name a window that no longer exists: reading its
+  // properties would only bring the server's error, which the toolkit prints.
+  const Window about = e->type == MapNotify ? e->xmap.window : e->type == PropertyNotify ? e->xproperty.window : None;
+  if (about == None || !fl_find(about)) return 0;
   if (e->type == MapNotify && e->xmap.event == e->xmap.window) {
     // From now on every change of the window's names is seen, to follow it.
     const Window window = e->xmap.window;

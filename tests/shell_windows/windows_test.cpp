@@ -602,6 +602,33 @@ TEST(Toolkit, WindowManagersThatReadTheOlderNameReadTheCaption) {
   window.hide();
 }
 
+int ServerErrors = 0;
+
+TEST(Toolkit, EventsLeftForAClosedWindowBringNoServerErrors) {
+  // As a game opens: the start window's caption changes and the window is closed before the notices
+  // of its mapping and of the new caption are read.
+  platform::NameWindows("kandor");
+  fl_open_display();
+  XSync(fl_display, False);
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return ++ServerErrors, 0; });
+  for (const bool mappedFirst : {false, true}) {
+    Fl_Window window(100, 100);
+    window.end();
+    platform::SetLabel(window, FromUtf8("Трамвай"));
+    window.show();
+    if (mappedFirst) {
+      for (int i = 0; i < 100 && OlderName(window).first != "Трамвай"; ++i) Fl::wait(0.02);
+      platform::SetLabel(window, FromUtf8("Вид из кабины"));
+      Fl::flush();
+    }
+    window.hide();
+    for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+  }
+  XSync(fl_display, False);
+  XSetErrorHandler(previous);
+  EXPECT_EQ(ServerErrors, 0);
+}
+
 // Every label of the widgets of a window, depth first.
 void CollectLabels(const Fl_Widget& widget, std::vector<std::string>& labels) {
   if (widget.label()) labels.push_back(widget.label());
