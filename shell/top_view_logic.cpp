@@ -148,7 +148,10 @@ bool TTopViewTicker::Tick(const TTopViewFrame& f) {
   if (f.ViewFromScrollBars) f.ViewFromScrollBars();
   const bool stopLabel = f.StopPassengersShown && f.StopPassengersShown();
   const TPicture now = PictureNow();
-  if (steps == 0 && !stopLabel && now == Drawn) return true;
+  if (steps == 0 && !stopLabel && now == Drawn && Settled) return true;
+  // A map drawn shows the rails the tick before it marked as occupied: only a second drawing of the
+  // same picture shows those of the world it shows (or after a click cleared the marks, any).
+  Settled = now == Drawn;
   Drawn = stopLabel ? TPicture{} : now;  // the label follows the mouse: drawn again every tick
   if (f.DrawMap) f.DrawMap();
   RefreshFleetGeometry();

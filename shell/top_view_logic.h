@@ -81,7 +81,8 @@ class TTopViewTicker {
   // is hidden, while a tick runs, or while a box or modal window opened by the view is up. A tick
   // that runs no step (the view stopped) draws only when the picture would differ from the last one
   // drawn: the view scrolled or changed its size, another tram was chosen, or the stop label is up;
-  // a stopped view left open thus costs no processor time.
+  // then it draws twice, the second time with the occupied rails the first marked. A stopped view
+  // left open thus costs no processor time.
   bool Tick(const TTopViewFrame& frame);
   bool Busy() const { return BusyFlag; }
 
@@ -114,4 +115,5 @@ class TTopViewTicker {
   static TPicture PictureNow();
   bool BusyFlag = false;
   TPicture Drawn;
+  bool Settled = false;  // the last drawing was the second of its picture
 };

@@ -211,18 +211,23 @@ TEST(TopViewTick, RunsItsPartsInOrder) {
 TEST(TopViewTick, AStoppedViewDrawsOnlyWhenThePictureChanges) {
   TTrumWorld w;
   RunningLoop(w, 2);
-  int32_t speed = 0, scrollX = Map->ViewX, maps = 0, blits = 0, labels = 0;
+  int32_t speed = 0, scrollX = Map->ViewX, maps = 0, blits = 0, labels = 0, marksDrawn = -1;
   bool visible = true, showStop = false;
   TTopViewFrame f;
   f.Visible = [&] { return visible; };
   f.Speed = [&] { return speed; };
   f.ViewFromScrollBars = [&] { Map->ViewX = scrollX; };
-  f.DrawMap = [&] { ++maps; };
+  f.DrawMap = [&] {
+    ++maps;
+    marksDrawn = 0;
+    for (int32_t r = 0; r < Map->RailCount; ++r) marksDrawn += (Map->Rails[r].KindFlags & railMark) != 0;
+  };
   f.Blit = [&] { ++blits; };
   f.StopPassengersShown = [&] { return showStop; };
   f.ShowPassCount = [&] { ++labels; };
   TTopViewTicker ticker;
-  // Each change that alters the picture, and how many drawings the next two ticks make.
+  // Each change that alters the picture, and how many drawings the next two ticks make: a change
+  // seen by a stopped view is drawn twice, so that the last picture shows the occupied rails.
   struct Case {
     const char* change;
     std::function<void()> apply;
@@ -230,20 +235,23 @@ TEST(TopViewTick, AStoppedViewDrawsOnlyWhenThePictureChanges) {
   };
   TTrum* other = PlayerTram == TrumList[0] ? TrumList[1] : TrumList[0];
   const std::vector<Case> cases = {
-      {"first tick", [] {}, 1},
+      {"first tick", [] { Map->ClearMarks(); }, 2},
       {"nothing", [] {}, 0},
       {"running", [&] { speed = 0; }, 2},
-      {"stopped", [&] { speed = -1; }, 0},
-      {"scrolled", [&] { scrollX += 100; }, 1},
-      {"resized", [&] { Map->ViewWidth += 10; }, 1},
-      {"another tram", [&] { PlayerTram = other; }, 1},
+      {"stopped", [&] { speed = -1; }, 1},
+      {"scrolled", [&] { scrollX += 100; }, 2},
+      {"resized", [&] { Map->ViewWidth += 10; }, 2},
+      {"another tram clicked", [&] {
+         Map->ClearMarks();  // as a click looks for the tram under it
+         PlayerTram = other;
+       }, 2},
       {"stop label up", [&] { showStop = true; }, 2},
-      {"stop label gone", [&] { showStop = false; }, 1},
+      {"stop label gone", [&] { showStop = false; }, 2},
       {"hidden and shown", [&] {
          visible = false;
          EXPECT_FALSE(ticker.Tick(f));
          visible = true;
-       }, 1},
+       }, 2},
   };
   speed = -1;
   for (const Case& c : cases) {
@@ -254,6 +262,10 @@ TEST(TopViewTick, AStoppedViewDrawsOnlyWhenThePictureChanges) {
     EXPECT_EQ(blits, maps) << c.change;
     if (speed < 0) {
       EXPECT_EQ(TickCount, steps) << c.change;  // a stopped view never moves the world
+      int32_t occupied = 0;
+      for (int16_t o : Occupancy) occupied += o != 0;
+      EXPECT_GT(occupied, 0);
+      EXPECT_EQ(marksDrawn, occupied) << c.change;
     }
   }
   EXPECT_EQ(labels, 2);
