@@ -355,12 +355,23 @@ int DispatchHook(int event, Fl_Window* w) {
   return Fl::handle_(event, w);
 }
 
+// A button of the layer. Its caption's underlined letter is only a hint for the accelerator table
+// (Alt and the letter): the window system presses a button by its letter only in dialogs, which the
+// layer has none of, so the toolkit's own pressing of it by the bare letter, whenever the focused
+// control leaves the key, is turned off.
+template <class TButton>
+class TLayerButton : public TButton {
+ public:
+  TLayerButton(int x, int y, int w, int h) : TButton(x, y, w, h) {}
+  int handle(int event) override { return event == FL_SHORTCUT ? 0 : TButton::handle(event); }
+};
+
 // Built-in control classes.
 Fl_Widget* MakeButton(int x, int y, int w, int h, uint32_t style) {
   switch (style & 0xF) {
-    case 2: case 3: case 5: case 6: return new Fl_Check_Button(x, y, w, h);
+    case 2: case 3: case 5: case 6: return new TLayerButton<Fl_Check_Button>(x, y, w, h);
     case 4: case 9: {
-      auto* b = new Fl_Round_Button(x, y, w, h);
+      auto* b = new TLayerButton<Fl_Round_Button>(x, y, w, h);
       if ((style & 0xF) == 9) b->type(FL_RADIO_BUTTON);
       return b;
     }
@@ -369,7 +380,7 @@ Fl_Widget* MakeButton(int x, int y, int w, int h, uint32_t style) {
       b->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
       return b;
     }
-    default: return new Fl_Button(x, y, w, h);
+    default: return new TLayerButton<Fl_Button>(x, y, w, h);
   }
 }
 Fl_Widget* MakeEdit(int x, int y, int w, int h, uint32_t style) {

@@ -159,6 +159,31 @@ TEST_F(VitralWindow, AcceleratorsComeBeforeMenusAndControls) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// The controls' underlined letters are the accelerators' (Alt and the letter): a plain letter typed
+// while a check box or a button has the focus works none of them and leaves the focus where it is.
+TEST_F(VitralWindow, PlainLettersWorkNoControl) {
+  Start("box.md", Box);
+  auto* head = static_cast<Fl_Button*>(static_cast<Fl_Widget*>(W.Head.Handle));
+  auto* twoSided = static_cast<Fl_Button*>(static_cast<Fl_Widget*>(W.TwoSided.Handle));
+  auto* turnLeft = static_cast<Fl_Widget*>(W.TurnLeft.Handle);
+  const double angle = CameraAngle;
+  for (Fl_Widget* focused : {static_cast<Fl_Widget*>(head), turnLeft}) {
+    focused->take_focus();
+    Settle();
+    for (const char* letter : {"t", "q", "a", "d", "w", "s", "y", "r", "n", "o", "l"}) {
+      char text[2] = {letter[0], 0};  // the toolkit changes its case in place, trying the other
+      Key(letter[0], 0, text);
+      EXPECT_EQ(head->value(), 1) << letter;
+      EXPECT_EQ(twoSided->value(), 0) << letter;
+      EXPECT_DOUBLE_EQ(CameraAngle, angle) << letter;
+      EXPECT_EQ(Fl::focus(), focused) << letter;
+    }
+  }
+  EXPECT_EQ(ColorEditOf(W.Editor.Handle)->GetText(), Box);
+  Key('t', FL_ALT);  // the accelerator still works
+  EXPECT_EQ(head->value(), 0);
+}
+
 // Under a secondary window the main window takes no key and no command, though the focus is still
 // on it; once the secondary window has gone its accelerators act again.
 TEST_F(VitralWindow, MainWindowTakesNoKeysUnderASecondaryWindow) {
