@@ -1,6 +1,7 @@
 #include "editor/vitral_window.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <memory>
@@ -342,13 +343,32 @@ struct TNameField {
   void* Data = nullptr;
 };
 
+bool IsFolder(const std::string& path) {
+  struct stat about {};
+  return stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode);
+}
+
 void NameFieldChanged(Fl_Widget* widget, void* data) {
   auto* input = static_cast<Fl_Input*>(widget);
   const auto* field = static_cast<const TNameField*>(data);
   const std::string typed = input->value() ? input->value() : "";
   const char* folder = field->Chooser->directory();
-  if (!typed.empty() && typed[0] != '/' && typed[0] != '~' && typed.find('$') == std::string::npos && folder &&
-      *folder) {
+  if (!typed.empty() && typed[0] == '/') {
+    // A whole name: the toolkit keeps it only while its folder is the one on view. Going to another
+    // folder itself it loses what was typed: a '/' typed into the empty field took it to its list of
+    // file systems with the field emptied, and the rest was then read against the working folder and
+    // came out garbled. So the chooser goes to the typed folder first, the field and caret kept.
+    const size_t slash = typed.rfind('/');
+    const std::string typedFolder = slash == 0 ? "/" : typed.substr(0, slash);
+    std::string shown = folder ? folder : "";
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    if (typedFolder != shown && IsFolder(typedFolder)) {
+      const int caret = input->position(), mark = input->mark();
+      field->Chooser->directory(typedFolder.c_str());
+      input->value(typed.c_str());
+      input->position(caret, mark);
+    }
+  } else if (!typed.empty() && typed[0] != '~' && typed.find('$') == std::string::npos && folder && *folder) {
     std::string whole = folder;
     if (whole.back() != '/') whole += '/';
     const int caret = input->position() + static_cast<int>(whole.size());

@@ -28,6 +28,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Text_Display.H>
@@ -505,4 +506,60 @@ TEST_F(VitralWindow, TheFileChooserListsTheFolderUpFirstAndCyrillicNamesAfterLat
   EXPECT_FALSE(FileDialog(name, 0));
   // The toolkit lists the folders first.
   EXPECT_EQ(lines, (std::vector<std::string>{"../", "Город/", "9.md", "10.md", "a.md", "b.md", "Б.md"}));
+}
+
+// A whole name typed into the chooser's name field, key by key, as a user types it: the field keeps
+// what was typed, and the chooser returns it.
+TEST_F(VitralWindow, TheFileChooserTakesAWholeNameTypedIntoIt) {
+  Start("a.md", "Static\r\nend\r\nend\r\n");
+  ASSERT_EQ(mkdir((d + "/Папка").c_str(), 0755), 0);
+  const std::string typed = d + "/Папка/новая.md";
+  std::vector<std::string> fields;  // the field after each key
+  auto type = [&] {
+    Fl_Window* chooser = Fl::first_window();
+    if (!chooser || chooser == WindowOf(W.Main)) return;
+    Fl_Input* field = nullptr;
+    std::vector<Fl_Widget*> all{chooser};
+    for (size_t k = 0; k < all.size(); ++k) {
+      if (auto* input = dynamic_cast<Fl_File_Input*>(all[k])) field = input;
+      if (Fl_Group* group = all[k]->as_group())
+        for (int i = 0; i < group->children(); ++i) all.push_back(group->child(i));
+    }
+    if (!field) return chooser->hide();
+    field->take_focus();
+    field->value("");
+    auto press = [&](int key, const std::string& text) {
+      char buffer[8] = {};
+      std::memcpy(buffer, text.data(), std::min<size_t>(text.size(), 7));
+      Fl::e_keysym = key;
+      Fl::e_state = 0;
+      Fl::e_text = buffer;
+      Fl::e_length = static_cast<int>(text.size());
+      field->handle(FL_KEYBOARD);
+      Fl::check();
+    };
+    // One character at a time: the bytes of a Cyrillic letter go together.
+    for (size_t i = 0; i < typed.size();) {
+      size_t n = 1;
+      while (i + n < typed.size() && (static_cast<unsigned char>(typed[i + n]) & 0xC0) == 0x80) ++n;
+      press(static_cast<unsigned char>(typed[i]) < 0x80 ? typed[i] : 0x6C0, typed.substr(i, n));
+      // Less the completion the chooser offers, selected, for the typing to replace.
+      const std::string value = field->value();
+      const int from = std::min(field->position(), field->mark()), to = std::max(field->position(), field->mark());
+      fields.push_back(value.substr(0, static_cast<size_t>(from)) + value.substr(static_cast<size_t>(to)));
+      i += n;
+    }
+    press(FL_Enter, "\r");
+    if (chooser->shown()) chooser->hide();  // Enter did not take the name
+  };
+  Fl::add_timeout(0.2, [](void* f) { (*static_cast<decltype(type)*>(f))(); }, &type);
+  std::string name;
+  const bool chosen = FileDialog(name, 1);
+  ASSERT_FALSE(fields.empty());
+  for (size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i], typed.substr(0, fields[i].size())) << i;
+  EXPECT_EQ(fields.back(), typed);
+  EXPECT_TRUE(chosen);
+  std::string expected = typed;
+  std::replace(expected.begin(), expected.end(), '/', '\\');  // the editor's own form of names
+  EXPECT_EQ(platform::ToUtf8(name), expected);
 }
