@@ -454,3 +454,42 @@ TEST(ScenePictures, SampleCityKioskStandsAtItsFullSize) {
   const double squareMetre = (Width / 30.0) * (Height / 30.0);
   EXPECT_NEAR(roof / squareMetre, 4 * 2.8, 1.5);
 }
+
+TEST(ScenePictures, SampleCityStopSignsFaceTheApproachingDriver) {
+  // From the cab's eye 8 m before each of a stop's signs, hung under the wire ahead: the front one
+  // white with a red edge, the end one yellow. They face the driver (they were made edge on to the
+  // track, and no tram's driver could see them).
+  for (const double before : {9.8, 0.2}) {
+    TScenePictures w;
+    ASSERT_TRUE(w.LoadSample(false)) << ModelErrors;
+    int32_t stop = -1;
+    for (int32_t i = 0; i < Map->RailCount && stop < 0; ++i) {
+      const TRail& r = Map->Rails[i];
+      if (r.Kind() == kindTrack && r.Flags >= 64 && Map->RailInfo[i] && RailLength(*Map, i) > 40) stop = i;
+    }
+    ASSERT_GE(stop, 0);
+    const TRail& r = Map->Rails[stop];
+    const double length = RailLength(*Map, stop), ux = (r.X2 - r.X1) / length, uy = (r.Y2 - r.Y1) / length;
+    const double back = Map->RailInfo[stop]->Fillet + before + 8;
+    w.View.CameraX = r.X2 - back * ux;
+    w.View.CameraY = r.Y2 - back * uy;
+    w.View.CameraZ = 2.5;
+    w.LookAt(r.X2, r.Y2);
+    w.FromEye();
+    w.Save(before > 1 ? "sample_stop_front_sign" : "sample_stop_end_sign");
+    int red = 0, white = 0, yellow = 0;
+    for (int y = Height / 2; y < Height; ++y)  // above the eye's height
+      for (int x = 0; x < Width; ++x) {
+        const uint32_t p = w.Screen.Pixel(x, y) & 0xFFFFFF;
+        red += Red(p) > 150 && Green(p) < 60 && Blue(p) < 60;
+        white += Red(p) > 230 && Green(p) > 230 && Blue(p) > 230;
+        yellow += Red(p) > 200 && Green(p) > 160 && Blue(p) < 80;
+      }
+    if (before > 1) {
+      EXPECT_GT(red, 5);
+      EXPECT_GT(white, 50);
+    } else {
+      EXPECT_GT(yellow, 20);
+    }
+  }
+}
