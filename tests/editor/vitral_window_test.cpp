@@ -452,6 +452,24 @@ void AllLabels(Fl_Widget& widget, std::vector<std::string>& labels, const char* 
     for (int i = 0; i < group->children(); ++i) AllLabels(*group->child(i), labels, press, found);
 }
 
+// Every widget of a window, the window first.
+std::vector<Fl_Widget*> AllWidgets(Fl_Widget& root) {
+  std::vector<Fl_Widget*> all{&root};
+  for (size_t k = 0; k < all.size(); ++k)
+    if (Fl_Group* group = all[k]->as_group())
+      for (int i = 0; i < group->children(); ++i) all.push_back(group->child(i));
+  return all;
+}
+
+// Presses the file chooser's "Отмена" (or closes it, should it have none).
+void CancelChooser(Fl_Window& chooser) {
+  std::vector<std::string> labels;
+  Fl_Widget* cancel = nullptr;
+  AllLabels(chooser, labels, "Отмена", cancel);
+  if (cancel) cancel->do_callback();
+  else chooser.hide();
+}
+
 TEST_F(VitralWindow, TheFileChooserSpeaksTheEditorsLanguage) {
   Start("a.md", "Static\r\nend\r\nend\r\n");
   for (const int mode : {0, 1}) {
@@ -464,8 +482,7 @@ TEST_F(VitralWindow, TheFileChooserSpeaksTheEditorsLanguage) {
       title = chooser->label() ? chooser->label() : "";
       Fl_Widget* cancel = nullptr;
       AllLabels(*chooser, labels, "Отмена", cancel);
-      if (cancel) cancel->do_callback();
-      else chooser->hide();
+      CancelChooser(*chooser);
     };
     Fl::add_timeout(0.2, [](void* f) { (*static_cast<decltype(look)*>(f))(); }, &look);
     std::string name;
@@ -488,18 +505,10 @@ TEST_F(VitralWindow, TheFileChooserListsTheFolderUpFirstAndCyrillicNamesAfterLat
   auto look = [&] {
     Fl_Window* chooser = Fl::first_window();
     if (!chooser || chooser == WindowOf(W.Main)) return;
-    std::vector<Fl_Widget*> all{chooser};
-    for (size_t k = 0; k < all.size(); ++k) {
-      if (auto* list = dynamic_cast<Fl_File_Browser*>(all[k]))
+    for (Fl_Widget* widget : AllWidgets(*chooser))
+      if (auto* list = dynamic_cast<Fl_File_Browser*>(widget))
         for (int i = 1; i <= list->size(); ++i) lines.push_back(list->text(i));
-      if (Fl_Group* group = all[k]->as_group())
-        for (int i = 0; i < group->children(); ++i) all.push_back(group->child(i));
-    }
-    std::vector<std::string> labels;
-    Fl_Widget* cancel = nullptr;
-    AllLabels(*chooser, labels, "Отмена", cancel);
-    if (cancel) cancel->do_callback();
-    else chooser->hide();
+    CancelChooser(*chooser);
   };
   Fl::add_timeout(0.2, [](void* f) { (*static_cast<decltype(look)*>(f))(); }, &look);
   std::string name;
@@ -519,12 +528,8 @@ TEST_F(VitralWindow, TheFileChooserTakesAWholeNameTypedIntoIt) {
     Fl_Window* chooser = Fl::first_window();
     if (!chooser || chooser == WindowOf(W.Main)) return;
     Fl_Input* field = nullptr;
-    std::vector<Fl_Widget*> all{chooser};
-    for (size_t k = 0; k < all.size(); ++k) {
-      if (auto* input = dynamic_cast<Fl_File_Input*>(all[k])) field = input;
-      if (Fl_Group* group = all[k]->as_group())
-        for (int i = 0; i < group->children(); ++i) all.push_back(group->child(i));
-    }
+    for (Fl_Widget* widget : AllWidgets(*chooser))
+      if (auto* input = dynamic_cast<Fl_File_Input*>(widget)) field = input;
     if (!field) return chooser->hide();
     field->take_focus();
     field->value("");
@@ -550,7 +555,7 @@ TEST_F(VitralWindow, TheFileChooserTakesAWholeNameTypedIntoIt) {
       i += n;
     }
     press(FL_Enter, "\r");
-    if (chooser->shown()) chooser->hide();  // Enter did not take the name
+    if (chooser->shown()) CancelChooser(*chooser);  // Enter did not take the name
   };
   Fl::add_timeout(0.2, [](void* f) { (*static_cast<decltype(type)*>(f))(); }, &type);
   std::string name;
