@@ -2,13 +2,14 @@
 
 #include "platform/bmp.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "platform/text1251.h"
 
 std::string NextScreenshotName(const std::string& programFolder) {
   const std::string stem = programFolder + "\\screenshots\\scrn";
   for (int32_t n = 0; n < 9999; ++n) {
     std::string name = stem + std::to_string(n) + ".bmp";
-    if (!platform::FileExists(name)) return name;
+    if (!platform::PathExists(name)) return name;  // a folder or a pipe of that name takes the number too
   }
   return stem + "9999.bmp";
 }
@@ -21,7 +22,9 @@ bool SaveScreenshot(const std::string& programFolder, const TScreenshot& shot, s
     // The rows lie bottom-up as OpenGL delivers them, as a BMP stores them: copied as they are.
     const std::string bytes =
         platform::EncodeBmpBgra(shot.Width, shot.Height, shot.Bgra.data(), shot.Width * 4, /*bottomUp=*/true);
-    if (platform::WriteWholeFile(name, bytes)) return true;
+    // Through a temporary file: a write that fails (a full disk) leaves no broken picture under the
+    // number, which the next screenshot would then pass over.
+    if (platform::ReplaceFile(name, bytes)) return true;
   }
   message = platform::FromUtf8("Не удалось записать снимок экрана в файл " + platform::LinuxPath(name));
   return false;

@@ -73,6 +73,8 @@ bool FileExists(std::string_view cp1251Path) {
   return ::stat(LinuxPath(cp1251Path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(std::string_view cp1251Path) { return Exists(LinuxPath(cp1251Path)); }
+
 bool FolderExists(std::string_view cp1251Path) {
   struct stat st;
   return ::stat(LinuxPath(cp1251Path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

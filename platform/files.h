@@ -15,6 +15,8 @@ std::string LinuxPath(std::string_view cp1251Path);
 std::string BackslashPath(std::string_view utf8Path);
 
 bool FileExists(std::string_view cp1251Path);
+// Anything at all under the name: a file, a folder, a pipe, a link that leads nowhere.
+bool PathExists(std::string_view cp1251Path);
 bool FolderExists(std::string_view cp1251Path);
 // Reads a whole file; false (and `out` empty) when it cannot be opened or read.
 bool ReadWholeFile(std::string_view cp1251Path, std::string& out);

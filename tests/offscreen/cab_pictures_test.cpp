@@ -12,6 +12,8 @@
 #include "platform/bmp.h"
 #include "platform/files.h"
 #include "platform/gui/gl_calls_opengl.h"
+#include "platform/replace_file.h"
+#include "platform/text1251.h"
 #include "tests/cab/cab_fixture.h"
 #include "tests/support/bmp32.h"
 #include "tests/support/map_writer.h"
@@ -94,3 +96,26 @@ TEST(CabPictures, AScreenshotIsWrittenAndReadsBackUpright) {
   EXPECT_EQ(image.Pixel(x, H - 1 - y), 0u);
   EXPECT_EQ(NextScreenshotName(programFolder), programFolder + "\\screenshots\\scrn1.bmp");
 }
+
+bool FailingWrite(int, const char*, size_t) { return false; }
+
+TEST(CabPictures, AFailedScreenshotLeavesNothingAndTakenNamesAreSkipped) {
+  TTempFolder folder;
+  std::filesystem::create_directories(folder.Path() + "/screenshots/scrn0.bmp");  // a folder takes the name
+  const std::string programFolder = platform::BackslashPath(folder.Path());
+  TScreenshot shot;
+  shot.Width = 4;
+  shot.Height = 2;
+  shot.Bgra.assign(4 * 2 * 4, 0x80);
+  std::string message;
+  platform::SetReplaceFileWriter(FailingWrite);  // a full disk
+  EXPECT_FALSE(SaveScreenshot(programFolder, shot, message));
+  platform::SetReplaceFileWriter(nullptr);
+  EXPECT_NE(platform::ToUtf8(message).find("screenshots/scrn1.bmp"), std::string::npos) << platform::ToUtf8(message);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path() + "/screenshots")) ++entries;
+  EXPECT_EQ(entries, 1u);  // the folder alone: no broken picture, no temporary file
+  ASSERT_TRUE(SaveScreenshot(programFolder, shot, message)) << message;
+  EXPECT_EQ(std::filesystem::file_size(folder.Path() + "/screenshots/scrn1.bmp"), 54u + 4 * 2 * 4);
+}
+
