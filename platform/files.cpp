@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,21 +84,27 @@ bool FolderExists(std::string_view cp1251Path) {
 
 bool ReadWholeFile(std::string_view cp1251Path, std::string& out) {
   out.clear();
-  FILE* f = std::fopen(LinuxPath(cp1251Path).c_str(), "rb");
-  if (!f) return false;
+  // Opened without waiting: a named pipe under a file's name would otherwise hold the open until
+  // something writes into it, and the program with it. Only a regular file is read.
+  const int fd = ::open(LinuxPath(cp1251Path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  bool ok = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
     // One read of the size the file has, then whatever it grew by meanwhile.
-    out.resize(static_cast<size_t>(st.st_size));
-    const size_t n = std::fread(out.data(), 1, out.size(), f);
-    out.resize(n);
-    char buffer[1 << 12];
-    size_t more;
-    while ((more = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, more);
-    ok = !std::ferror(f);
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) out.append(buffer, static_cast<size_t>(n));
+      else if (n == 0) break;
+      else if (errno != EINTR) {
+        ok = false;
+        break;
+      }
+    }
   }
-  std::fclose(f);
+  ::close(fd);
   if (!ok) out.clear();
   return ok;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <cfenv>
 #include <cmath>
@@ -203,6 +204,20 @@ TEST(Files, BackslashPathsResolveIgnoringCase) {
   EXPECT_FALSE(ReadWholeFile(base + "\\Maps1", data));  // a folder is not a file
   EXPECT_TRUE(FolderExists(base + "\\MAPS1"));
   EXPECT_EQ(BackslashPath("maps/город.tr"), FromUtf8("maps\\город.tr"));
+}
+
+TEST(Files, ANamedPipeIsRefusedWithoutWaiting) {
+  // A pipe under a map's name: reading it must not wait for a writer (the program froze until one
+  // came), and it counts as taken though it is no file.
+  testing_support::TTempFolder tmp;
+  ASSERT_EQ(::mkfifo((tmp.Path() + "/pipe.tr").c_str(), 0644), 0);
+  const std::string path = BackslashPath(tmp.Path()) + "\\pipe.tr";
+  std::string data = "old";
+  EXPECT_FALSE(ReadWholeFile(path, data));
+  EXPECT_TRUE(data.empty());
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_TRUE(PathExists(path));
+  EXPECT_FALSE(PathExists(BackslashPath(tmp.Path()) + "\\none.tr"));
 }
 
 TEST(Files, ExactNamesWinOverOtherSpellings) {
