@@ -13,6 +13,7 @@
 #include "shell/config.h"
 #include "shell/error_window.h"
 #include "shell/help_game.h"
+#include "shell/map_loading.h"
 #include "shell/select_map.h"
 #include "shell/select_route.h"
 #include "world/map.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   SelectRoute->show();
   Fl::check();  // the window on the screen before the first step's caption
   LoadCommandLineMap();
+  if (argc > 1) ReportUnreadCommandLineMap(platform::FromUtf8(argv[1]));
   Fl::run();
 
   // The start window and the chooser store what they remember; only then is the file written.

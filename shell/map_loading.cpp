@@ -44,6 +44,13 @@ const std::string& StartCaption() {
   return caption;
 }
 
+bool ReportUnreadCommandLineMap(const std::string& named) {
+  if (named.empty() || !Map || Map->FileName != platform::FromUtf8("Новая")) return false;
+  platform::MessageBox(platform::FromUtf8("Не удаётся прочитать карту ") + named, StartCaption(),
+                       platform::TBoxButtons::Ok, platform::TBoxIcon::Error);
+  return true;
+}
+
 bool LoadCurrentMap(const TLoadingView& view, bool rememberRoute) {
   TMap& map = *Map;
   map.FreeConnections();

@@ -18,3 +18,8 @@ const std::string& StartCaption();
 // headers and one empty row, nothing is selectable and no tram is planned (NoTrams).
 // rememberRoute: the map of the previous run was chosen again, so its route is selected again.
 bool LoadCurrentMap(const TLoadingView& view, bool rememberRoute);
+
+// A map named on the command line that could not be read (the start-up made a new map in its
+// place) is said so, as the map chooser says it of a file it cannot read. False when there was
+// nothing to say.
+bool ReportUnreadCommandLineMap(const std::string& named1251);

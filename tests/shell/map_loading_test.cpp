@@ -216,6 +216,26 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+TEST_F(MapLoading, AMapNamedOnTheCommandLineThatCannotBeReadIsSaidSo) {
+  // Missing, a folder, and a file of other bytes: the start-up makes a new map in its place.
+  std::filesystem::create_directories(Folder.Path() + "/folder.tr");
+  std::ofstream(Folder.Path() + "/text.tr") << "not a map";
+  for (const char* name : {"/missing.tr", "/folder.tr", "/text.tr"}) {
+    const std::string named = FromUtf8(Folder.Path() + name);
+    delete Map;
+    Map = new TMap(platform::BackslashPath(Folder.Path() + name));
+    Messages.clear();
+    EXPECT_TRUE(ReportUnreadCommandLineMap(named)) << name;
+    ASSERT_EQ(Messages.size(), 1u) << name;
+    EXPECT_EQ(Messages[0], FromUtf8("Не удаётся прочитать карту ") + named);
+  }
+  Messages.clear();
+  EXPECT_FALSE(ReportUnreadCommandLineMap(""));  // none was named
+  Map->FileName = FromUtf8("город.tr");          // it was read
+  EXPECT_FALSE(ReportUnreadCommandLineMap(FromUtf8("город.tr")));
+  EXPECT_TRUE(Messages.empty());
+}
+
 TEST(SampleCity, TheShippedMapIsWhatTheGeneratorWrites) {
   const std::string shipped = ReadBytes(DataFolder() + "/Город/город.tr");
   ASSERT_FALSE(shipped.empty());
