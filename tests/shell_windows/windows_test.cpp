@@ -14,6 +14,7 @@
 #include "models/folders.h"
 #include "models/library.h"
 #include "platform/files.h"
+#include "platform/gui/list_box.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/toolkit.h"
 #include "platform/text1251.h"
@@ -599,6 +600,36 @@ TEST(Toolkit, WindowManagersThatReadTheOlderNameReadTheCaption) {
   EXPECT_STREQ(hint.res_class, "Kandor");
   XFree(hint.res_name);
   XFree(hint.res_class);
+  window.hide();
+}
+
+TEST(Toolkit, HomeEndAndThePageKeysMoveAListsSelection) {
+  // As in a list box: the selection moves, the list scrolls to show it, and the list tells of it.
+  Fl_Window window(200, 200);
+  platform::TListBox list(0, 0, 200, 200);
+  window.end();
+  for (int i = 1; i <= 40; ++i) list.add(("map" + std::to_string(i)).c_str());
+  int told = 0;
+  list.callback([](Fl_Widget*, void* n) { ++*static_cast<int*>(n); }, &told);
+  window.show();
+  for (int i = 0; i < 100 && !list.displayed(1); ++i) Fl::wait(0.02);  // drawn once
+  list.take_focus();
+  int page = 0;
+  for (int i = 1; i <= list.size() && list.displayed(i); ++i) ++page;
+  ASSERT_GT(page, 3);
+  ASSERT_LT(page, 40);
+  struct Step {
+    int key, line;
+  };
+  for (const Step& step : {Step{FL_End, 40}, Step{FL_Home, 1}, Step{FL_Page_Down, page}, Step{FL_Page_Down, 2 * page - 1},
+                           Step{FL_Page_Up, page}, Step{FL_Down, page + 1}, Step{FL_End, 40}, Step{FL_Page_Down, 40}}) {
+    const int before = told, was = list.value();
+    PressKey(window, step.key);
+    Fl::flush();  // the list works out what it shows as it draws
+    EXPECT_EQ(list.value(), step.line) << step.key;
+    EXPECT_TRUE(list.displayed(step.line)) << step.key;
+    EXPECT_EQ(told - before, step.line != was ? 1 : 0) << step.key;
+  }
   window.hide();
 }
 
