@@ -104,7 +104,9 @@ TSelectRoute::TSelectRoute() : Fl_Double_Window(kClientWidth, kClientHeight) {
 
 TSelectRoute::~TSelectRoute() {
   FreeAllModels();
-  LastRouteName = ::RouteTable.Cell(0, SelectedRow);
+  // Without a map on the table (none was chosen, or it failed to load) the route chosen last is kept:
+  // the header's "№" or an empty row would take its place and it would never be selected again.
+  if (SelectionEnabled && SelectedRow > 0) LastRouteName = ::RouteTable.Cell(0, SelectedRow);
   ElectroLeftSetting = cbElectroLeft->value() != 0;
   MouseControlSetting = cbMouseControls->value() != 0;
 }

@@ -416,6 +416,13 @@ TEST_F(Windows, CancellingTheChooserChangesNothing) {
   EXPECT_EQ(RouteTable.RowCount(), 2);
 }
 
+TEST_F(Windows, ClosingWithoutAMapKeepsTheRouteChosenLast) {
+  LastRouteName = "3  !";
+  delete SelectRoute;  // the program closed before any map was chosen
+  SelectRoute = nullptr;
+  EXPECT_EQ(LastRouteName, "3  !");
+}
+
 TEST_F(Windows, TheRememberedMapIsPreselectedAndItsRouteReselected) {
   delete SelectMap;  // stores the chooser's (empty) choice
   LastMapName = FromUtf8("Город\\город.tr");
