@@ -21,6 +21,23 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool ValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A name as the file system holds it, in cp1251. A name that is no UTF-8 came from a Windows
+// machine as it was (an archive or a disk that kept its bytes): those bytes are its cp1251 already,
+// and read as UTF-8 they would all become '?'.
+std::string NameOnDisk(const std::string& name) { return ValidUtf8(name) ? FromUtf8(name) : name; }
+
 // The name in `folder` that equals `name` ignoring case, or `name` itself when there is none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -29,7 +46,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
   std::string best;  // when several names match, the smallest wins so the choice is repeatable
   while (const dirent* e = ::readdir(dir)) {
     const std::string entry = e->d_name;
-    if (SameText(FromUtf8(entry), wanted) && (best.empty() || entry < best)) best = entry;
+    if (SameText(NameOnDisk(entry), wanted) && (best.empty() || entry < best)) best = entry;
   }
   ::closedir(dir);
   return best.empty() ? name : best;
@@ -126,7 +143,7 @@ std::vector<TFolderEntry> ListFolder(std::string_view cp1251Path) {
     if (name == "." || name == "..") continue;
     struct stat st;
     const bool isFolder = ::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    entries.push_back({FromUtf8(name), isFolder});
+    entries.push_back({NameOnDisk(name), isFolder});
   }
   ::closedir(dir);
   std::sort(entries.begin(), entries.end(),

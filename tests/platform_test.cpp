@@ -206,6 +206,23 @@ TEST(Files, BackslashPathsResolveIgnoringCase) {
   EXPECT_EQ(BackslashPath("maps/город.tr"), FromUtf8("maps\\город.tr"));
 }
 
+TEST(Files, NamesKeptInTheirWindowsBytesAreFound) {
+  // A folder and a map copied from a Windows machine byte for byte: their names are cp1251, no
+  // UTF-8. They list under their own names and are found by them (all '?' before).
+  testing_support::TTempFolder tmp;
+  const std::string folder = "\xC3\xEE\xF0\xEE\xE4", file = "\xEA\xE0\xF0\xF2\xE0.tr";  // Город, карта.tr
+  Touch(std::filesystem::path(tmp.Path()) / folder / file, "map");
+  const std::string base = BackslashPath(tmp.Path());
+  const auto entries = ListFolder(base);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, FromUtf8("Город"));
+  EXPECT_EQ(ListFolder(base + FromUtf8("\\Город"))[0].Name, FromUtf8("карта.tr"));
+  std::string data;
+  ASSERT_TRUE(ReadWholeFile(base + FromUtf8("\\ГОРОД\\Карта.TR"), data));
+  EXPECT_EQ(data, "map");
+  EXPECT_EQ(LinuxPath(base + FromUtf8("\\город\\карта.bmp")), tmp.Path() + "/" + folder + "/карта.bmp");  // a new file gets a UTF-8 name
+}
+
 TEST(Files, ANamedPipeIsRefusedWithoutWaiting) {
   // A pipe under a map's name: reading it must not wait for a writer (the program froze until one
   // came), and it counts as taken though it is no file.
