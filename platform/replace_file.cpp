@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/files.h"
@@ -37,7 +38,16 @@ TWriteFn& Writer() {
 void SetReplaceFileWriter(TWriteFn write) { Writer() = write ? write : WriteAll; }
 
 bool ReplaceFile(std::string_view cp1251Path, std::string_view data) {
-  const std::string target = LinuxPath(cp1251Path);
+  std::string target = LinuxPath(cp1251Path);
+  // A link is followed to the file it names, which is replaced: the link stays a link.
+  struct stat about;
+  if (::lstat(target.c_str(), &about) == 0 && S_ISLNK(about.st_mode))
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  // The new file keeps the permissions of the one it replaces (an ordinary file's when there is none).
+  const mode_t mode = ::stat(target.c_str(), &about) == 0 && S_ISREG(about.st_mode) ? (about.st_mode & 07777) : 0644;
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   std::string temp = target + ".XXXXXX";
@@ -45,8 +55,8 @@ bool ReplaceFile(std::string_view cp1251Path, std::string_view data) {
   if (fd < 0) return false;
   bool ok = Writer()(fd, data.data(), data.size()) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  // mkstemp makes the file private; a settings file is an ordinary one.
-  ok = ok && ::chmod(temp.c_str(), 0644) == 0;
+  // mkstemp makes the file private.
+  ok = ok && ::chmod(temp.c_str(), mode) == 0;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());

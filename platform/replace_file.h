@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// path is a program path (cp1251, backslashes). False when any step fails; the old file is then
-// untouched and no temporary file is left behind.
+// path is a program path (cp1251, backslashes). A symbolic link is followed (the file it names is
+// replaced, the link kept), and the new file keeps the old one's permissions. False when any step
+// fails; the old file is then untouched and no temporary file is left behind.
 bool ReplaceFile(std::string_view cp1251Path, std::string_view data);
 
 // Tests put a failing write here (under root, permissions cannot make a write fail); nullptr

@@ -235,6 +235,28 @@ TEST_F(ConfigTest, NamesThatWouldBreakTheFileAreStoredEmpty) {
   EXPECT_EQ(WindowWidth, 320);
 }
 
+TEST_F(ConfigTest, ALinkedFileIsWrittenThroughItsLinkWithItsPermissions) {
+  // config.txt kept elsewhere and linked in, readable by its owner alone: the link stays, the file
+  // it names gets the settings and keeps its permissions.
+  std::filesystem::create_directory(Folder.Path() + "/elsewhere");
+  const std::string real = Folder.Path() + "/elsewhere/config.txt";
+  std::ofstream(real, std::ios::binary) << Line("Дистанция видимости", "900");
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("elsewhere/config.txt", FilePath());
+  LoadConfig();
+  EXPECT_EQ(VisibilityDistance, 900);
+  VisibilityDistance = 1300;
+  ASSERT_TRUE(SaveConfig());
+  EXPECT_TRUE(std::filesystem::is_symlink(FilePath()));
+  EXPECT_EQ(std::filesystem::status(real).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  LoadConfig();
+  EXPECT_EQ(VisibilityDistance, 1300);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Folder.Path() + "/elsewhere")) ++files;
+  EXPECT_EQ(files, 1u);  // no temporary left beside it
+}
+
 bool FailingWrite(int, const char*, size_t) { return false; }
 
 TEST_F(ConfigTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
