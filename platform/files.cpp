@@ -108,7 +108,7 @@ bool ReadWholeFile(std::string_view cp1251Path, std::string& out) {
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
-    // One read of the size the file has, then whatever it grew by meanwhile.
+    // Room for the size the file has; read to its end, whatever it grew by meanwhile.
     out.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {

@@ -45,12 +45,11 @@ int TListBox::handle(int event) {
     }
     // Home, End and the page keys move the selection, as in a list box; the toolkit's browser only
     // scrolled, leaving the selected line out of sight (and Enter then took a line not on view).
-    const int page = PageLines();
     switch (key) {
       case FL_Home: Choose(1); return 1;
       case FL_End: Choose(size()); return 1;
-      case FL_Page_Down: Choose(value() == 0 ? page : value() + page - 1); return 1;
-      case FL_Page_Up: Choose(value() == 0 ? 1 : value() - page + 1); return 1;
+      case FL_Page_Down: Choose(value() == 0 ? PageLines() : value() + PageLines() - 1); return 1;
+      case FL_Page_Up: Choose(value() == 0 ? 1 : value() - PageLines() + 1); return 1;
       default: break;
     }
   }
