@@ -60,8 +60,13 @@ TSelectMap::~TSelectMap() {
 
 void TSelectMap::resize(int x, int y, int w, int h) {
   // FormCanResize: at least 220 high, and wider than high by 180, so the list keeps 200 pixels.
-  h = std::max(h, 220);
-  w = std::max(w, h + 180);
+  const int fitH = std::max(h, 220), fitW = std::max(w, fitH + 180);
+  // A size the window manager gave is taken first: the toolkit passes on to the window system only
+  // a change made after it, so the window itself is then made the size that fits (it kept the size
+  // given, with the buttons and the preview laid out beyond its edge).
+  if (fitW != w || fitH != h) Fl_Double_Window::resize(x, y, w, h);
+  w = fitW;
+  h = fitH;
   Fl_Double_Window::resize(x, y, w, h);
   const int s = std::max(h - 20, 1);
   MapNames->resize(0, 0, std::max(w - s, 1), h);

@@ -401,6 +401,32 @@ TEST_F(Windows, TheChooserKeepsItsListWideAndItsPreviewSquare) {
   SelectMap->FormHide();
 }
 
+TEST_F(Windows, TheChooserTakesBackASizeTooNarrowForItsList) {
+  // Made narrow from outside, as a user drags a window manager's frame: the window itself comes
+  // back to the width its list and square preview need, not only its contents.
+  SelectMap->show();
+  SelectMap->FormShow();
+  for (int i = 0; i < 100 && !SelectMap->visible(); ++i) Fl::wait(0.02);
+  Fl::flush();
+  Display* outside = XOpenDisplay(nullptr);
+  ASSERT_NE(outside, nullptr);
+  XResizeWindow(outside, fl_xid(SelectMap), 400, 700);
+  XSync(outside, False);
+  XWindowAttributes a{};
+  for (int i = 0; i < 100; ++i) {
+    Fl::wait(0.02);
+    XGetWindowAttributes(fl_display, fl_xid(SelectMap), &a);
+    if (a.height == 700 && a.width >= 880) break;
+  }
+  XCloseDisplay(outside);
+  EXPECT_EQ(a.height, 700);
+  EXPECT_EQ(a.width, 880);
+  EXPECT_EQ(SelectMap->w(), a.width);
+  EXPECT_EQ(SelectMap->btCancel->x() + SelectMap->btCancel->w(), 880);
+  SelectMap->FormHide();
+  SelectMap->hide();
+}
+
 TEST_F(Windows, CancellingTheChooserChangesNothing) {
   MapFolder = "Before";
   TMap* before = Map;
