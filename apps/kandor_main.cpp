@@ -23,7 +23,7 @@ namespace {
 // A map named on the command line goes through the loading steps when the start window first
 // opens, so that the start buttons never run an unconnected map.
 void LoadCommandLineMap() {
-  if (!Map || Map->FileName == platform::FromUtf8("Новая")) return;
+  if (!Map || Map->IsNew()) return;
   const std::string& file = Map->FileName;
   const bool remembered = !LastMapName.empty() && file.size() >= LastMapName.size() &&
                           platform::SameText(std::string_view(file).substr(file.size() - LastMapName.size()), LastMapName);

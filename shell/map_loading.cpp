@@ -45,7 +45,7 @@ const std::string& StartCaption() {
 }
 
 bool ReportUnreadCommandLineMap(const std::string& named) {
-  if (named.empty() || !Map || Map->FileName != platform::FromUtf8("Новая")) return false;
+  if (named.empty() || !Map || !Map->IsNew()) return false;
   platform::MessageBox(platform::FromUtf8("Не удаётся прочитать карту ") + named, StartCaption(),
                        platform::TBoxButtons::Ok, platform::TBoxIcon::Error);
   return true;

@@ -71,7 +71,7 @@ class TFleetScope {
 
 bool MapReadyToRun(bool noTrams) {
   // A map whose loading stopped half-way has no connection table: no fleet can run on it.
-  return Map && Map->FileName != platform::FromUtf8("Новая") && !noTrams && Map->Connected;
+  return Map && !Map->IsNew() && !noTrams && Map->Connected;
 }
 
 void StartTopView(const TStartWindowSide& w) {

@@ -18,13 +18,6 @@ using platform::FromUtf8;
 std::string ChosenMapName;
 TSelectMap* SelectMap = nullptr;
 
-namespace {
-const std::string& NewMapName() {
-  static const std::string name = FromUtf8("Новая");
-  return name;
-}
-}  // namespace
-
 TSelectMap::TSelectMap() : Fl_Double_Window(688, 446) {
   platform::SetLabel(*this, FromUtf8("Выберите карту:"));
   MapNames = new platform::TListBox(0, 0, 262, 446);
@@ -183,7 +176,7 @@ bool ChooseMap() {
     return false;
   }
   FreeAllModels();
-  if (!Map || Map->FileName == NewMapName()) return false;
+  if (!Map || Map->IsNew()) return false;
   Map->FileName = SelectMap->ChosenItem;
   MapFolder = SplitPath(Map->FileName, false);
   return true;

@@ -117,6 +117,8 @@ void TMap::New() {
   MapFolder.clear();
 }
 
+bool TMap::IsNew() const { return FileName == kNewMapName; }
+
 void TMap::TruncateRails(int32_t n) {
   n = std::clamp(n, 0, MaxRails);
   LightsAndStopsListed = false;

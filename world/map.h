@@ -103,6 +103,8 @@ class TMap {
   TMap& operator=(const TMap&) = delete;
 
   void New();
+  // The map New made ("Новая"): no map was loaded.
+  bool IsNew() const;
   // Reads the file named by FileName. On a failed read (truncated, unknown form, counts beyond the
   // tables) the map is left new; a file that cannot be opened changes nothing.
   bool LoadFromFile();

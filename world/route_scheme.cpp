@@ -216,8 +216,7 @@ bool SavePicture(const platform::TBitmap& bitmap, std::string_view mapFileName, 
 
 bool TMap::DrawRouteMap(platform::TBitmap& b, int32_t overlay, int32_t routeDigit, int32_t routeSuffix) {
   using namespace route_scheme;
-  static const std::string newMapName = platform::FromUtf8("Новая");
-  if (FileName == newMapName || !Connected) {
+  if (IsNew() || !Connected) {
     // Nothing to draw: the picture must not keep the previous map's scheme.
     b.Fill(GroundColour);
     return false;
