@@ -18,20 +18,6 @@
 #include "shell/select_route.h"
 #include "world/map.h"
 
-namespace {
-
-// A map named on the command line goes through the loading steps when the start window first
-// opens, so that the start buttons never run an unconnected map.
-void LoadCommandLineMap() {
-  if (!Map || Map->IsNew()) return;
-  const std::string& file = Map->FileName;
-  const bool remembered = !LastMapName.empty() && file.size() >= LastMapName.size() &&
-                          platform::SameText(std::string_view(file).substr(file.size() - LastMapName.size()), LastMapName);
-  SelectRoute->LoadMap(remembered);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Floating-point exceptions stay masked (the C library's default): a division by zero gives an
   // infinity rather than stopping the program.
@@ -59,7 +45,7 @@ int main(int argc, char** argv) {
 
   SelectRoute->show();
   Fl::check();  // the window on the screen before the first step's caption
-  LoadCommandLineMap();
+  SelectRoute->LoadCommandLineMap();
   if (argc > 1) ReportUnreadCommandLineMap(platform::FromUtf8(argv[1]));
   Fl::run();
 

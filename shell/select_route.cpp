@@ -105,8 +105,10 @@ TSelectRoute::TSelectRoute() : Fl_Double_Window(kClientWidth, kClientHeight) {
 TSelectRoute::~TSelectRoute() {
   FreeAllModels();
   // Without a map on the table (none was chosen, or it failed to load) the route chosen last is kept:
-  // the header's "№" or an empty row would take its place and it would never be selected again.
-  if (SelectionEnabled && SelectedRow > 0) LastRouteName = ::RouteTable.Cell(0, SelectedRow);
+  // the header's "№" or an empty row would take its place and it would never be selected again. So
+  // it is with a map named on the command line that is not the remembered one: the remembered map
+  // stays, and a route of another map would take the place of its own.
+  if (RouteRemembered && SelectionEnabled && SelectedRow > 0) LastRouteName = ::RouteTable.Cell(0, SelectedRow);
   ElectroLeftSetting = cbElectroLeft->value() != 0;
   MouseControlSetting = cbMouseControls->value() != 0;
 }
@@ -135,7 +137,16 @@ void TSelectRoute::SelectMapClick() {
   // The chooser may have replaced the map object whose view the minimap shows.
   MapPB->SetBitmap(Map ? &Map->ViewBitmap : nullptr);
   if (!chosen) return;
+  RouteRemembered = true;  // the chooser remembers the chosen map at exit
   LoadMap(ChosenMapName == LastMapName);
+}
+
+void TSelectRoute::LoadCommandLineMap() {
+  if (!Map || Map->IsNew()) return;
+  const std::string& file = Map->FileName;
+  RouteRemembered = !LastMapName.empty() && file.size() >= LastMapName.size() &&
+                    platform::SameText(std::string_view(file).substr(file.size() - LastMapName.size()), LastMapName);
+  LoadMap(RouteRemembered);
 }
 
 bool TSelectRoute::LoadMap(bool rememberRoute) {

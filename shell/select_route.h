@@ -33,6 +33,10 @@ class TSelectRoute : public Fl_Double_Window {
 
   // Runs the loading steps on the current Map (a map chosen, or the one named on the command line).
   bool LoadMap(bool rememberRoute);
+  // The map named on the command line, when it was read, goes through the loading steps as the start
+  // window first opens (so the start buttons never run an unconnected map), with the route chosen
+  // last selected when it is the map remembered from the last run.
+  void LoadCommandLineMap();
   // The minimap redrawn from the map's view, with the selected route marked.
   void ShowMinimap();
   void SetCaption(const std::string& caption1251);
@@ -58,6 +62,9 @@ class TSelectRoute : public Fl_Double_Window {
     int Y, W, H;
   };
   std::vector<TPlace> Column;  // the right column's controls with their places in the form
+  // The map on the table is the one remembered at exit (chosen in the chooser, or named on the
+  // command line and the same as the remembered one): only its route is stored with it.
+  bool RouteRemembered = true;
 };
 
 extern TSelectRoute* SelectRoute;

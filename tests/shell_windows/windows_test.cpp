@@ -449,6 +449,36 @@ TEST_F(Windows, ClosingWithoutAMapKeepsTheRouteChosenLast) {
   EXPECT_EQ(LastRouteName, "3  !");
 }
 
+// A map named on the command line: the remembered map's own route is selected and stored again; on
+// any other map the route chosen there is not stored, for the remembered map stays the remembered one.
+TEST_F(Windows, ARouteIsStoredOnlyWithTheMapItIsRememberedWith) {
+  std::filesystem::copy(Folder.Path() + "/" + "Город", Folder.Path() + "/" + "Копия",
+                        std::filesystem::copy_options::recursive);
+  struct Case {
+    const char* map;
+    const char* selected;  // the route selected when the map has loaded
+    const char* stored;    // LastRouteName at exit after row 1 was chosen
+  } cases[] = {{"Город\\город.tr", "3  !", "1 "}, {"Копия\\город.tr", "1 ", "3  !"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    delete SelectRoute;
+    delete Map;
+    LastMapName = FromUtf8("Город\\город.tr");
+    LastRouteName = "3  !";
+    Map = new TMap(ProgramFolder + "\\" + FromUtf8(c.map));
+    SelectRoute = new TSelectRoute;
+    SelectRoute->LoadCommandLineMap();
+    ASSERT_TRUE(SelectionEnabled);
+    EXPECT_EQ(RouteTable.Cell(0, SelectedRow), c.selected);
+    SelectRoute->RouteTableSelectCell(0, 1);
+    ASSERT_EQ(RouteTable.Cell(0, SelectedRow), "1 ");
+    delete SelectRoute;
+    SelectRoute = nullptr;
+    EXPECT_EQ(LastRouteName, c.stored);
+    SelectRoute = new TSelectRoute;  // for the next case and the fixture's end
+  }
+}
+
 TEST_F(Windows, TheRememberedMapIsPreselectedAndItsRouteReselected) {
   delete SelectMap;  // stores the chooser's (empty) choice
   LastMapName = FromUtf8("Город\\город.tr");
