@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end on an X server: one editor control in a window, driven by xdotool as a user would:
 # Cyrillic typed under a UTF-8 locale, undo, a 5 MB text pasted from another program (xclip, LF line
-# breaks), select all painted in the selection colour, the text saved and compared.
+# breaks), select all painted in the selection colour and copied back to other programs with LF line
+# breaks, the text saved and compared.
 # Usage: color_edit_e2e.sh DEMO_PROGRAM   (run under tests/run_under_xvfb)
 set -u
 demo=$1
@@ -79,6 +80,16 @@ count = sum(1 for y in range(0, height, 2) for x in range(0, width, 2)
             if struct.unpack_from(fmt, pixels, y * line + x * 4)[0] & 0xFFFFFF == 0xBBDDCC)
 print("selection pixels sampled:", count)
 sys.exit(0 if count > 1000 else 1)
+PY
+# Copied to other programs, the lines end with LF alone.
+xdotool key --window "$win" ctrl+c
+sleep 0.3
+timeout 10 xclip -o -selection clipboard >"$work/copied.txt" 2>/dev/null
+python3 - "$work" <<'PY' || fail "the copy as other programs read it: $(head -c 40 "$work/copied.txt" | od -c | head -2)"
+import sys
+work = sys.argv[1]
+expect = open(work + "/expect2.txt", "rb").read().decode("cp1251").replace("\r\n", "\n")
+sys.exit(0 if open(work + "/copied.txt", "rb").read() == expect.encode("utf-8") else 1)
 PY
 # Undo the paste: the typed text is back.
 xdotool key --window "$win" ctrl+z
