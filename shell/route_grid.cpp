@@ -76,6 +76,13 @@ int TRouteGrid::handle(int event) {
       return 1;
     }
   }
+  // Home and End go to the first and the last route, as in any list of rows; the table's own keys
+  // would go to the first and last column and scroll the route numbers out of sight.
+  if (event == FL_KEYBOARD && (Fl::event_key() == FL_Home || Fl::event_key() == FL_End) &&
+      !Fl::event_state(FL_ALT | FL_META) && rows() > 0) {
+    if (OnSelectCell) OnSelectCell(Fl::event_key() == FL_Home ? 1 : rows());
+    return 1;
+  }
   return Fl_Table_Row::handle(event);
 }
 

@@ -1,6 +1,6 @@
 // The start window's string grid: draws the route table (its row 0 as the fixed header row) and
-// passes row clicks, the keys that move the selection, and header clicks on as the table's
-// selection and sorting.
+// passes row clicks, the keys that move the selection (Home and End to the first and last row), and
+// header clicks on as the table's selection and sorting.
 #pragma once
 #include <FL/Fl_Table_Row.H>
 

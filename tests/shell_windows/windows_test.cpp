@@ -257,6 +257,15 @@ TEST_F(Windows, ChoosingTheSampleCityFillsTheTableAndTheMinimap) {
   EXPECT_EQ(SelectRoute->RouteTable->row_selected(1), 1);
   PressKey(*SelectRoute, FL_Up);
   EXPECT_EQ(SelectedRow, 1);
+  // End and Home go to the last and the first route, and the route numbers stay in sight.
+  for (const auto& [key, row] : {std::pair{FL_End, 3}, std::pair{FL_Home, 1}}) {
+    PressKey(*SelectRoute, key);
+    EXPECT_EQ(SelectedRow, row) << key;
+    EXPECT_EQ(SelectRoute->RouteTable->row_selected(row - 1), 1) << key;
+    int top, bottom, left, right;
+    SelectRoute->RouteTable->visible_cells(top, bottom, left, right);
+    EXPECT_EQ(left, 0) << key;
+  }
 
   // A click on the second row selects route 2; the header "Длина (м)" sorts.
   SelectRoute->RouteTableSelectCell(1, 2);
