@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   // The windows that close on Escape close when it is let go: a held Escape must not go on to the
   // start window, whose Escape ends the program.
   platform::HeldKeysRepeatPressOnly();
+  // The buttons' letters work under a Russian layout too, by the place of their Latin letter.
+  platform::InstallLatinMnemonics();
   SelectRoute = new TSelectRoute;
   CreateRouteMapForm();
   CreateTrumViewForm();

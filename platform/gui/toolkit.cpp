@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/screen.h"
@@ -134,6 +135,50 @@ std::string EventKeyPlace() {
   if (PlaceNames.empty()) ReadPlaceNames();
   const unsigned code = KeyEventSeen->xkey.keycode;
   return code < PlaceNames.size() ? PlaceNames[code] : std::string();
+}
+
+char LatinLetterAtPlace(const std::string& place) {
+  if (place.size() != 4 || place[0] != 'A' || place[2] < '0' || place[2] > '9' || place[3] < '0' || place[3] > '9')
+    return 0;
+  const int n = (place[2] - '0') * 10 + (place[3] - '0');
+  const std::string_view row = place[1] == 'D' ? "qwertyuiop" : place[1] == 'C' ? "asdfghjkl" : place[1] == 'B' ? "zxcvbnm" : "";
+  return n >= 1 && n <= static_cast<int>(row.size()) ? row[static_cast<size_t>(n - 1)] : 0;
+}
+
+namespace {
+
+int LatinMnemonic(int event) {
+  static bool again = false;  // the shortcut handed on below comes back here when nothing takes it
+  if (event != FL_SHORTCUT || again || !Fl::event_state(FL_ALT)) return 0;
+  const char latin = LatinLetterAtPlace(EventKeyPlace());
+  // A Latin letter's shortcut the controls have had as it is (in both cases, as the toolkit tries it).
+  if (!latin || (Fl::event_length() == 1 && (Fl::event_text()[0] | 0x20) == latin)) return 0;
+  Fl_Window* window = Fl::modal() ? Fl::modal() : Fl::focus() ? Fl::focus()->top_window() : Fl::first_window();
+  if (!window) return 0;
+  const int keysym = Fl::e_keysym, length = Fl::e_length;
+  char* const text = Fl::e_text;
+  // The toolkit's mnemonics match the capital as typed with Alt; shortcuts set by key match the key.
+  char letter[2] = {static_cast<char>(latin - 'a' + 'A'), 0};
+  Fl::e_keysym = latin;
+  Fl::e_text = letter;
+  Fl::e_length = 1;
+  again = true;
+  const int used = Fl::handle(FL_SHORTCUT, window);
+  again = false;
+  Fl::e_keysym = keysym;
+  Fl::e_text = text;
+  Fl::e_length = length;
+  return used;
+}
+
+}  // namespace
+
+void InstallLatinMnemonics() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  InstallKeyPlaces();
+  Fl::add_handler(LatinMnemonic);
 }
 
 void HeldKeysRepeatPressOnly() {
