@@ -23,7 +23,9 @@ constexpr int kLabelWidth = 169, kLabelHeight = 16;
 #define KANDOR_HANDLER(method) [](Fl_Widget*, void* self) { static_cast<TTrumView*>(self)->method(); }
 
 Fl_Box* Label(int y, const char* captionUtf8 = "") {
-  auto* box = new Fl_Box(0, y, kLabelWidth, kLabelHeight);
+  // The figures' texts change as the tram goes; the longest (a schedule caption) is drawn smaller
+  // rather than losing its end in the narrow column.
+  auto* box = new platform::TFittedCaption<Fl_Box>(0, y, kLabelWidth, kLabelHeight);
   box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   box->labelfont(platform::SansFont);
   box->labelsize(kFontSize);

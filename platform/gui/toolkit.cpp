@@ -25,7 +25,8 @@ int FittingCaptionSize(const Fl_Widget& widget, int nominal) {
     if (*p == '&' && p[1]) ++p;
     text += *p;
   }
-  const int room = widget.w() - Fl::box_dw(widget.box());
+  int room = widget.w() - Fl::box_dw(widget.box());
+  if (room > 11 && (widget.align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT))) room -= 6;  // the toolkit's inset
   int size = nominal;
   for (; size > MinCaptionSize; --size) {
     fl_font(widget.labelfont(), size);

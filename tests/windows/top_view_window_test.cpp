@@ -228,7 +228,18 @@ TEST_F(TopViewWindow, EveryCaptionFitsItsControl) {
   TTrumWorld w;
   LoadTwoRoutes(w);
   OpenTopViewOnLoop();
+  TrumView->wait_for_expose();  // the captions take their sizes as they are drawn
+  Fl::flush();
   EXPECT_EQ(testing_support::CaptionsCutOff(*TrumView), std::vector<std::string>{});
+  // Also the tram's figures as they change, the longest schedule caption among them.
+  ASSERT_NE(PlayerTram, nullptr);
+  for (int8_t state = -2; state <= 2; ++state) {
+    PlayerTram->ScheduleState = state;
+    TrumView->ShowInfo();
+    TrumView->redraw();
+    Fl::flush();
+    EXPECT_EQ(testing_support::CaptionsCutOff(*TrumView), std::vector<std::string>{}) << int{state};
+  }
 }
 
 // Escape as the toolkit hands it to the window: its press, then its release.
