@@ -1,6 +1,8 @@
 #include "shell/map_list.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/files.h"
@@ -35,4 +37,13 @@ std::vector<std::string> ListMaps(const std::string& programFolder) {
     return ka != kb ? ka < kb : a < b;
   });
   return maps;
+}
+
+std::string MapListEntryOf(const std::string& programFolder, const std::string& file1251) {
+  const std::filesystem::path file = platform::LinuxPath(file1251);
+  for (const std::string& entry : ListMaps(programFolder)) {
+    std::error_code error;
+    if (std::filesystem::equivalent(platform::LinuxPath(programFolder + "\\" + entry), file, error)) return entry;
+  }
+  return {};
 }

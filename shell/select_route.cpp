@@ -12,6 +12,7 @@
 #include "shell/config.h"
 #include "shell/error_window.h"
 #include "shell/help_game.h"
+#include "shell/map_list.h"
 #include "shell/map_loading.h"
 #include "shell/route_table.h"
 #include "shell/select_map.h"
@@ -143,10 +144,13 @@ void TSelectRoute::SelectMapClick() {
 
 void TSelectRoute::LoadCommandLineMap() {
   if (!Map || Map->IsNew()) return;
-  const std::string& file = Map->FileName;
-  RouteRemembered = !LastMapName.empty() && file.size() >= LastMapName.size() &&
-                    platform::SameText(std::string_view(file).substr(file.size() - LastMapName.size()), LastMapName);
-  LoadMap(RouteRemembered);
+  // A map of the chooser's list counts as chosen there: the chooser shows it selected, and it is
+  // remembered at exit with the route chosen on it, so that the next start on the same command line
+  // selects that route again. A map from elsewhere leaves the remembered map and its route alone.
+  const std::string entry = MapListEntryOf(ProgramFolder, Map->FileName);
+  RouteRemembered = !entry.empty();
+  if (RouteRemembered) ChosenMapName = entry;
+  LoadMap(RouteRemembered && entry == LastMapName);
 }
 
 bool TSelectRoute::LoadMap(bool rememberRoute) {

@@ -35,7 +35,8 @@ class TSelectRoute : public Fl_Double_Window {
   bool LoadMap(bool rememberRoute);
   // The map named on the command line, when it was read, goes through the loading steps as the start
   // window first opens (so the start buttons never run an unconnected map), with the route chosen
-  // last selected when it is the map remembered from the last run.
+  // last selected when it is the map remembered from the last run. A map of the chooser's list
+  // becomes the chosen map, remembered at exit with its route.
   void LoadCommandLineMap();
   // The minimap redrawn from the map's view, with the selected route marked.
   void ShowMinimap();
@@ -63,7 +64,7 @@ class TSelectRoute : public Fl_Double_Window {
   };
   std::vector<TPlace> Column;  // the right column's controls with their places in the form
   // The map on the table is the one remembered at exit (chosen in the chooser, or named on the
-  // command line and the same as the remembered one): only its route is stored with it.
+  // command line from the chooser's list): only its route is stored with it.
   bool RouteRemembered = true;
 };
 

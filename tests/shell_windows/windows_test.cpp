@@ -458,27 +458,38 @@ TEST_F(Windows, ClosingWithoutAMapKeepsTheRouteChosenLast) {
   EXPECT_EQ(LastRouteName, "3  !");
 }
 
-// A map named on the command line: the remembered map's own route is selected and stored again; on
-// any other map the route chosen there is not stored, for the remembered map stays the remembered one.
-TEST_F(Windows, ARouteIsStoredOnlyWithTheMapItIsRememberedWith) {
+// A map named on the command line: one of the chooser's list counts as chosen there, so that it is
+// remembered with the route chosen on it and the same command line brings that route back; a map
+// from elsewhere leaves the remembered map and its route alone.
+TEST_F(Windows, AMapNamedOnTheCommandLineIsRememberedWithItsRoute) {
   std::filesystem::copy(Folder.Path() + "/" + "Город", Folder.Path() + "/" + "Копия",
                         std::filesystem::copy_options::recursive);
+  testing_support::TTempFolder outside;
+  std::filesystem::copy(Folder.Path() + "/" + "Город", outside.Path() + "/" + "Город",
+                        std::filesystem::copy_options::recursive);
+  const std::string city = FromUtf8("Город\\город.tr"), copy = FromUtf8("Копия\\город.tr");
   struct Case {
-    const char* map;
+    std::string map;       // as named on the command line (cp1251, backslashes)
     const char* selected;  // the route selected when the map has loaded
-    const char* stored;    // LastRouteName at exit after row 1 was chosen
-  } cases[] = {{"Город\\город.tr", "3  !", "1 "}, {"Копия\\город.tr", "1 ", "3  !"}};
+    std::string chosen;    // the map the chooser remembers at exit
+    const char* stored;    // the route remembered at exit after row 1 was chosen
+  } cases[] = {
+      {ProgramFolder + "\\" + city, "3  !", city, "1 "},
+      {ProgramFolder + "\\" + copy, "1 ", copy, "1 "},
+      {platform::BackslashPath(outside.Path()) + "\\" + city, "1 ", city, "3  !"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.map);
+    SCOPED_TRACE(platform::ToUtf8(c.map));
     delete SelectRoute;
     delete Map;
-    LastMapName = FromUtf8("Город\\город.tr");
+    ChosenMapName = LastMapName = city;
     LastRouteName = "3  !";
-    Map = new TMap(ProgramFolder + "\\" + FromUtf8(c.map));
+    Map = new TMap(c.map);
     SelectRoute = new TSelectRoute;
     SelectRoute->LoadCommandLineMap();
     ASSERT_TRUE(SelectionEnabled);
     EXPECT_EQ(RouteTable.Cell(0, SelectedRow), c.selected);
+    EXPECT_EQ(ChosenMapName, c.chosen);
     SelectRoute->RouteTableSelectCell(0, 1);
     ASSERT_EQ(RouteTable.Cell(0, SelectedRow), "1 ");
     delete SelectRoute;
@@ -486,6 +497,15 @@ TEST_F(Windows, ARouteIsStoredOnlyWithTheMapItIsRememberedWith) {
     EXPECT_EQ(LastRouteName, c.stored);
     SelectRoute = new TSelectRoute;  // for the next case and the fixture's end
   }
+  // The same command line again: the route chosen on the copy comes back.
+  delete SelectRoute;
+  delete Map;
+  LastMapName = ChosenMapName = copy;
+  LastRouteName = "3  !";
+  Map = new TMap(ProgramFolder + "\\" + copy);
+  SelectRoute = new TSelectRoute;
+  SelectRoute->LoadCommandLineMap();
+  EXPECT_EQ(RouteTable.Cell(0, SelectedRow), "3  !");
 }
 
 TEST_F(Windows, TheRememberedMapIsPreselectedAndItsRouteReselected) {
