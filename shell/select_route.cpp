@@ -107,7 +107,7 @@ TSelectRoute::~TSelectRoute() {
   FreeAllModels();
   // Without a map on the table (none was chosen, or it failed to load) the route chosen last is kept:
   // the header's "№" or an empty row would take its place and it would never be selected again. So
-  // it is with a map named on the command line that is not the remembered one: the remembered map
+  // it is with a map named on the command line from outside the chooser's list: the remembered map
   // stays, and a route of another map would take the place of its own.
   if (RouteRemembered && SelectionEnabled && SelectedRow > 0) LastRouteName = ::RouteTable.Cell(0, SelectedRow);
   ElectroLeftSetting = cbElectroLeft->value() != 0;
