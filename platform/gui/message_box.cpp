@@ -1,8 +1,15 @@
 #include "platform/gui/message_box.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Widget.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
 
 #include "platform/gui/toolkit.h"
 #include "platform/text1251.h"
@@ -33,6 +40,43 @@ int Choice(const char* button0, const char* button1, const char* button2, const 
   if (Fl::event_key() == FL_Escape && (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD)) EscapeClosedABox();
   return answer;
 }
+// A text taller than the screen (the statistics of a map with a hundred routes): the toolkit's box
+// would grow past the screen's edge with its button out of reach, so such a text is shown in a box
+// of its own that scrolls, no taller than the screen allows.
+bool TallerThanTheScreen(const std::string& utf8) {
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  int w = 0, h = 0;
+  fl_measure(utf8.c_str(), w, h, 0);
+  return h + 120 > Fl::h();
+}
+
+void ShowTallText(const std::string& utf8, const std::string& caption) {
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  int textW = 0, textH = 0;
+  fl_measure(utf8.c_str(), textW, textH, 0);
+  const int w = std::clamp(textW + 80, 300, std::max(300, Fl::w() - 40));  // room for the scroll bar
+  const int h = std::max(200, Fl::h() - 120);
+  Fl_Double_Window window(w, h);
+  window.copy_label(caption.c_str());
+  Fl_Text_Buffer buffer;
+  buffer.text(utf8.c_str());
+  Fl_Text_Display text(10, 10, w - 20, h - 55);
+  text.buffer(&buffer);
+  text.textfont(FL_HELVETICA);
+  text.textsize(FL_NORMAL_SIZE);
+  Fl_Return_Button ok(w - 100, h - 35, 90, 25, "OK");
+  ok.callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+  window.callback([](Fl_Widget* box, void*) {
+    if (Fl::event_key() == FL_Escape && (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD)) EscapeClosedABox();
+    box->hide();
+  });
+  window.end();
+  window.resizable(text);
+  window.position((Fl::w() - w) / 2, (Fl::h() - h) / 2);
+  ShowModal(window);
+  text.buffer(nullptr);
+}
+
 }  // namespace
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
@@ -55,7 +99,8 @@ TBoxAnswer MessageBox(const std::string& text1251, const std::string& caption125
   }
   switch (buttons) {
     case TBoxButtons::Ok:
-      Choice(nullptr, "OK", nullptr, text);
+      if (TallerThanTheScreen(text)) ShowTallText(text, caption);
+      else Choice(nullptr, "OK", nullptr, text);
       return TBoxAnswer::Ok;
     case TBoxButtons::OkCancel:  // fl_choice answers 0 on Escape: Cancel stands first
       return Choice("Отмена", "OK", nullptr, text) == 1 ? TBoxAnswer::Ok : TBoxAnswer::Cancel;

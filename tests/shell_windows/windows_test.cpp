@@ -30,6 +30,7 @@
 #include "world/trums.h"
 
 // Last: the X headers under it define names (None) that other headers use.
+#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xutil.h>
@@ -781,6 +782,41 @@ TEST(Toolkit, AMessageBoxGetsItsLinesWithoutCarriageReturns) {
     EXPECT_NE(std::find(labels.begin(), labels.end(), c.shown), labels.end()) << c.text;
     for (const std::string& label : labels) EXPECT_EQ(label.find('\r'), std::string::npos) << label;
   }
+}
+
+// A text taller than the screen (the statistics of a map with a hundred routes) is shown whole in a
+// box that fits the screen, its button within reach.
+TEST(Toolkit, AMessageTallerThanTheScreenFitsItWithItsButton) {
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += FromUtf8("Маршрут ") + std::to_string(i) + ": 4 (5)\r\n";
+  struct TSeen {
+    int x = 0, y = 0, w = 0, h = 0, buttonBottom = 0, lines = 0;
+    bool ok = false;
+  } seen;
+  Fl::add_timeout(0.1, [](void* data) {
+    auto& s = *static_cast<TSeen*>(data);
+    Fl_Window* box = Fl::first_window();
+    if (!box) return;
+    s.x = box->x(), s.y = box->y(), s.w = box->w(), s.h = box->h();
+    for (int i = 0; i < box->children(); ++i) {
+      Fl_Widget* child = box->child(i);
+      if (auto* display = dynamic_cast<Fl_Text_Display*>(child); display && display->buffer())
+        s.lines = display->buffer()->count_lines(0, display->buffer()->length());
+      if (child->label() && std::string(child->label()) == "OK") {
+        s.ok = true;
+        s.buttonBottom = child->y() + child->h();
+        child->do_callback();
+      }
+    }
+  }, &seen);
+  EXPECT_EQ(platform::MessageBox(text, FromUtf8("Трамвай")), platform::TBoxAnswer::Ok);
+  EXPECT_GT(seen.h, 0);
+  EXPECT_GE(seen.y, 0);
+  EXPECT_LE(seen.y + seen.h, Fl::h());
+  EXPECT_LE(seen.x + seen.w, Fl::w());
+  EXPECT_TRUE(seen.ok);
+  EXPECT_LE(seen.buttonBottom, seen.h);
+  EXPECT_EQ(seen.lines, 300);  // the whole text, CR LF made line feeds
 }
 
 TEST(Toolkit, LabelsAreUtf8CopiesOfCp1251Texts) {
