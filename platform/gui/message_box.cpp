@@ -33,27 +33,28 @@ std::string ToolkitLineEnds(const std::string& text) {
   return out;
 }
 
+// When Escape's press closed a box, its release comes to the window below, which must not take it as
+// its own.
+void NoteAnEscapeThatClosedTheBox() {
+  if (Fl::event_key() == FL_Escape && (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD)) EscapeClosedABox();
+}
+
 // The toolkit's box with up to three buttons; its answer is the button's number (0 for Escape).
 int Choice(const char* button0, const char* button1, const char* button2, const std::string& text) {
   const int answer = fl_choice("%s", button0, button1, button2, text.c_str());
-  // The press closed the box; its release comes to the window below, which must not take it as its own.
-  if (Fl::event_key() == FL_Escape && (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD)) EscapeClosedABox();
+  NoteAnEscapeThatClosedTheBox();
   return answer;
 }
+
 // A text taller than the screen (the statistics of a map with a hundred routes): the toolkit's box
 // would grow past the screen's edge with its button out of reach, so such a text is shown in a box
-// of its own that scrolls, no taller than the screen allows.
-bool TallerThanTheScreen(const std::string& utf8) {
-  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
-  int w = 0, h = 0;
-  fl_measure(utf8.c_str(), w, h, 0);
-  return h + 120 > Fl::h();
-}
-
-void ShowTallText(const std::string& utf8, const std::string& caption) {
+// of its own that scrolls, no taller than the screen allows. False, with nothing shown, for a text
+// that fits the toolkit's box.
+bool ShownAsTallText(const std::string& utf8, const std::string& caption) {
   fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
   int textW = 0, textH = 0;
   fl_measure(utf8.c_str(), textW, textH, 0);
+  if (textH + 120 <= Fl::h()) return false;
   const int w = std::clamp(textW + 80, 300, std::max(300, Fl::w() - 40));  // room for the scroll bar
   const int h = std::max(200, Fl::h() - 120);
   Fl_Double_Window window(w, h);
@@ -67,7 +68,7 @@ void ShowTallText(const std::string& utf8, const std::string& caption) {
   Fl_Return_Button ok(w - 100, h - 35, 90, 25, "OK");
   ok.callback([](Fl_Widget* button, void*) { button->window()->hide(); });
   window.callback([](Fl_Widget* box, void*) {
-    if (Fl::event_key() == FL_Escape && (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD)) EscapeClosedABox();
+    NoteAnEscapeThatClosedTheBox();
     box->hide();
   });
   window.end();
@@ -75,6 +76,7 @@ void ShowTallText(const std::string& utf8, const std::string& caption) {
   window.position((Fl::w() - w) / 2, (Fl::h() - h) / 2);
   ShowModal(window);
   text.buffer(nullptr);
+  return true;
 }
 
 }  // namespace
@@ -99,8 +101,7 @@ TBoxAnswer MessageBox(const std::string& text1251, const std::string& caption125
   }
   switch (buttons) {
     case TBoxButtons::Ok:
-      if (TallerThanTheScreen(text)) ShowTallText(text, caption);
-      else Choice(nullptr, "OK", nullptr, text);
+      if (!ShownAsTallText(text, caption)) Choice(nullptr, "OK", nullptr, text);
       return TBoxAnswer::Ok;
     case TBoxButtons::OkCancel:  // fl_choice answers 0 on Escape: Cancel stands first
       return Choice("Отмена", "OK", nullptr, text) == 1 ? TBoxAnswer::Ok : TBoxAnswer::Cancel;
