@@ -84,11 +84,7 @@ class TXClipboard : public TEditClipboard {
   bool SetText(std::u16string_view text) override {
     // Other programs on this desktop end lines with LF alone: a CR before it would reach a terminal
     // or another editor as a stray character. Our own pastes take the text as it was copied.
-    const std::string withCr = Utf16ToUtf8(text);
-    std::string utf8;
-    utf8.reserve(withCr.size());
-    for (size_t i = 0; i < withCr.size(); ++i)
-      if (withCr[i] != '\r' || i + 1 == withCr.size() || withCr[i + 1] != '\n') utf8 += withCr[i];
+    const std::string utf8 = platform::LfLineEnds(Utf16ToUtf8(text));
     if (utf8.size() > kClipboardLimit) {
       ShowErrorBox(platform::FromUtf8("Выделенный текст слишком велик для буфера обмена: он не скопирован."));
       return false;

@@ -604,10 +604,7 @@ void SetWindowTextStr(THandle window, const std::string& text) {
   } else if (auto* input = dynamic_cast<Fl_Input_*>(w)) {
     input->value(platform::ToUtf8(text).c_str());
   } else if (auto* display = dynamic_cast<Fl_Text_Display*>(w)) {
-    std::string lf;
-    for (size_t i = 0; i < text.size(); ++i)
-      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
-    display->buffer()->text(platform::ToUtf8(lf).c_str());
+    display->buffer()->text(platform::ToUtf8(platform::LfLineEnds(text)).c_str());
   } else if (auto* top = dynamic_cast<Fl_Window*>(w)) {
     top->copy_label(platform::ToUtf8(text).c_str());  // the window's own: it also retitles a shown window
   } else if (dynamic_cast<Fl_Browser_*>(w) == nullptr && dynamic_cast<Fl_Menu_*>(w) == nullptr) {

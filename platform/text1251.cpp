@@ -143,4 +143,12 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string LfLineEnds(std::string_view text) {
+  std::string lf;
+  lf.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+  return lf;
+}
+
 }  // namespace platform

@@ -21,5 +21,8 @@ unsigned char UpperCase1251(unsigned char c);
 std::string UpperCase1251(std::string_view cp1251);
 // Compares two cp1251 texts ignoring case, Cyrillic letters included, as Windows compares file names.
 bool SameText(std::string_view a, std::string_view b);
+// The text with LF line ends where it has CR LF (cp1251 or UTF-8 alike), as the toolkit's text
+// widgets and other programs on this desktop take lines.
+std::string LfLineEnds(std::string_view text);
 
 }  // namespace platform

@@ -62,6 +62,14 @@ TEST(Text1251, NamesCompareAsWindowsComparesThem) {
     EXPECT_EQ(SameText(FromUtf8(c.a), FromUtf8(c.b)), c.same) << c.a << " / " << c.b;
 }
 
+TEST(Text1251, LineEndsForOtherProgramsLoseOnlyTheCrBeforeLf) {
+  struct Case { const char* text; const char* lf; };
+  const Case cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"}, {"a\rb", "a\rb"}, {"a\r", "a\r"}, {"\r\r\n", "\r\n"}, {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LfLineEnds(c.text), c.lf) << c.text;
+}
+
 // ---------------------------------------------------------------- numbers
 
 TEST(Numeric, ConversionsAreDefinedForEveryInput) {
