@@ -138,6 +138,9 @@ std::string EventKeyPlace() {
   return code < PlaceNames.size() ? PlaceNames[code] : std::string();
 }
 
+namespace {
+
+// The Latin letter of a key place on a Latin layout ('q' for "AD01"); 0 for a place of no letter.
 char LatinLetterAtPlace(const std::string& place) {
   if (place.size() != 4 || place[0] != 'A' || place[2] < '0' || place[2] > '9' || place[3] < '0' || place[3] > '9')
     return 0;
@@ -145,8 +148,6 @@ char LatinLetterAtPlace(const std::string& place) {
   const std::string_view row = place[1] == 'D' ? "qwertyuiop" : place[1] == 'C' ? "asdfghjkl" : place[1] == 'B' ? "zxcvbnm" : "";
   return n >= 1 && n <= static_cast<int>(row.size()) ? row[static_cast<size_t>(n - 1)] : 0;
 }
-
-namespace {
 
 int LatinMnemonic(int event) {
   static bool again = false;  // the shortcut handed on below comes back here when nothing takes it

@@ -78,8 +78,6 @@ class TTimer {
 // to a widget in process) or the server names no places. Needs InstallKeyPlaces first.
 std::string EventKeyPlace();
 void InstallKeyPlaces();
-// The Latin letter of a key place on a Latin layout ('q' for "AD01"); 0 for a place of no letter.
-char LatinLetterAtPlace(const std::string& place);
 // Alt and a letter key press the control whose mnemonic ("(&O)") is the letter on that key's place
 // on a Latin layout, also while another layout is active: under a Russian layout the key of O gives
 // "щ", which no mnemonic holds. Acts only on a shortcut that no control took as it came.
