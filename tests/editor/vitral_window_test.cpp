@@ -99,6 +99,9 @@ class VitralWindow : public ::testing::Test {
     ShowWindowModal(W.Main, false);
     ColorEditOf(W.Editor.Handle)->take_focus();
     Settle();
+    // The preview's first paint adds its polygon count to the caption; under load the X server's
+    // expose may come after the few checks above, and the tests compare captions.
+    for (int i = 0; i < 250 && Caption().find(". Полигонов") == std::string::npos; ++i) Fl::wait(0.02);
   }
   testing_support::TTempFolder dir;
   std::string d;
