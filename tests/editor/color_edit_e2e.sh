@@ -82,9 +82,13 @@ print("selection pixels sampled:", count)
 sys.exit(0 if count > 1000 else 1)
 PY
 # Copied to other programs, the lines end with LF alone.
+# The copy of 5 MB takes a while under load: until then xclip still reads the text pasted above.
 xdotool key --window "$win" ctrl+c
-sleep 0.3
-timeout 10 xclip -o -selection clipboard >"$work/copied.txt" 2>/dev/null
+for _ in $(seq 1 100); do
+  timeout 10 xclip -o -selection clipboard >"$work/copied.txt" 2>/dev/null
+  head -c 40 "$work/copied.txt" | cmp -s - "$work/paste.head" || break
+  sleep 0.1
+done
 python3 - "$work" <<'PY' || fail "the copy as other programs read it: $(head -c 40 "$work/copied.txt" | od -c | head -2)"
 import sys
 work = sys.argv[1]
