@@ -6,6 +6,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -183,9 +184,41 @@ void InstallLatinMnemonics() {
   Fl::add_handler(LatinMnemonic);
 }
 
+namespace {
+
+KeyCode EscapeCode = 0;
+bool EscapeDown = false;  // its press seen and its release not yet
+
+// Escape's repeats never reach a window: the press closed a box or a window, and a held key must
+// not go on to close the window below it, or end the program at the start window. (Held down when
+// the program started, the key counts as held until it is let go.)
+int DropEscapeRepeats(void* event, void*) {
+  const auto* e = static_cast<const XEvent*>(event);
+  if ((e->type != KeyPress && e->type != KeyRelease) || e->xkey.keycode != EscapeCode) return 0;
+  if (e->type == KeyRelease) {
+    EscapeDown = false;
+    return 0;
+  }
+  const bool repeat = EscapeDown;
+  EscapeDown = true;
+  return repeat ? 1 : 0;
+}
+
+}  // namespace
+
 void HeldKeysRepeatPressOnly() {
   fl_open_display();
-  if (fl_display) XkbSetDetectableAutoRepeat(fl_display, True, nullptr);
+  if (!fl_display) return;
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(fl_display, True, &supported);
+  // Without it each repeat comes after a release of its own and cannot be told from a new press.
+  if (!supported || EscapeCode) return;
+  EscapeCode = XKeysymToKeycode(fl_display, XK_Escape);
+  if (!EscapeCode) return;
+  char keys[32] = {};
+  XQueryKeymap(fl_display, keys);
+  EscapeDown = (keys[EscapeCode / 8] >> (EscapeCode % 8)) & 1;
+  Fl::add_system_handler(DropEscapeRepeats, nullptr);
 }
 
 namespace {

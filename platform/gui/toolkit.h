@@ -85,8 +85,9 @@ void InstallLatinMnemonics();
 
 // A held key repeats only its press; its one key-up comes when it is let go. (By default the X
 // server sends a key-up before each repeated press, and the toolkit does not always see that it was
-// not let go.) A window that closes on a key's release then closes once, when the user lets go, and
-// the key's repeats never reach the window below it.
+// not let go.) A window that closes on a key's release then closes once, when the user lets go.
+// Escape's repeats are dropped: its press closes a box or a window, and the repeats of the held key
+// would close the window below it too, or end the program at the start window.
 void HeldKeysRepeatPressOnly();
 
 // For a window over the start window: Escape closes it when the key is let go. Closed on the
