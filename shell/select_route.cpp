@@ -96,11 +96,10 @@ TSelectRoute::TSelectRoute() : Fl_Double_Window(kClientWidth, kClientHeight) {
   RouteTable->SetColumnWidths(widths);
   cbElectroLeft->value(ElectroLeftSetting);
   cbMouseControls->value(MouseControlSetting);
-  size_range(MinimumWidth(), MinimumHeight());
   resizable(this);
   resize(x(), y(), std::max(w(), TableWidth + kColumn), h());
-  // Centred on the desktop.
-  position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
+  platform::SizeRangeOnScreen(*this, MinimumWidth(), MinimumHeight());
+  platform::CentreOnScreen(*this);
 }
 
 TSelectRoute::~TSelectRoute() {

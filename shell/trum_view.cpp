@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gui/message_box.h"
+#include "platform/gui/toolkit.h"
 #include "platform/text1251.h"
 #include "world/map.h"
 #include "world/trums.h"
@@ -136,7 +137,7 @@ TTrumView::TTrumView() : Fl_Double_Window(kClientWidth, kClientHeight) {
   // FormCanResize: the client area never smaller than the form. The information column keeps its
   // place; resize() lays out the map and its bars.
   resizable(nullptr);
-  size_range(kClientWidth, kClientHeight);
+  platform::SizeRangeOnScreen(*this, kClientWidth, kClientHeight);
 
   Frame.Visible = [this] { return shown() && visible(); };
   Frame.Speed = [this] { return static_cast<int32_t>(Speed->value()); };

@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -205,6 +206,26 @@ int DropEscapeRepeats(void* event, void*) {
 }
 
 }  // namespace
+
+void SizeRangeOnScreen(Fl_Window& window, int minW, int minH) {
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h);
+  // What a window manager's frame takes (a title bar, borders) is known only once the window is
+  // shown; this much room is left for it.
+  w -= 8;
+  h -= 32;
+  if (w > 0) minW = std::min(minW, w);
+  if (h > 0) minH = std::min(minH, h);
+  window.size_range(minW, minH);
+  if (w > 0 && h > 0 && (window.w() > w || window.h() > h))
+    window.size(std::min(window.w(), w), std::min(window.h(), h));
+}
+
+void CentreOnScreen(Fl_Window& window) {
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h);
+  window.position(x + std::max(0, (w - window.w()) / 2), y + std::max(0, (h - window.h()) / 2));
+}
 
 void HeldKeysRepeatPressOnly() {
   fl_open_display();

@@ -51,6 +51,14 @@ void ShowCaptionNow(Fl_Window& window, const std::string& text1251);
 // Shows a window modally and returns when it is hidden. Tests install a hook instead, which gets
 // the window and returns without a loop (it may press the window's buttons); nullptr restores.
 void ShowModal(Fl_Window& window);
+
+// A window's smallest size, but never more than the screen's work area holds with a window
+// manager's frame around it: on a small screen the window can still be made to fit, its title bar
+// and buttons in reach (its controls then take what room there is). A window larger than that is
+// made to fit it.
+void SizeRangeOnScreen(Fl_Window& window, int minW, int minH);
+// Places a window centred in the screen's work area, never past its left or top edge.
+void CentreOnScreen(Fl_Window& window);
 using TModalHook = std::function<void(Fl_Window& window)>;
 TModalHook SetModalHook(TModalHook hook);
 
