@@ -438,7 +438,7 @@ TEST(ScenePictures, SampleCityKioskStandsAtItsFullSize) {
   // kiosk, so from above its roof covers its 4 x 2.8 m.
   TScenePictures w;
   ASSERT_TRUE(w.LoadSample(false)) << ModelErrors;
-  const double x = TSampleCityScene::OriginX + 504, y = TSampleCityScene::OriginY - 12;
+  const double x = TSampleCityScene::OriginX + 506, y = TSampleCityScene::OriginY + 13;  // inside the loop
   w.View.CameraX = x;  // what the walk draws is what lies ahead of the eye: it stands south of it
   w.View.CameraY = y + 40;
   w.View.CameraZ = 50;
