@@ -228,15 +228,17 @@ TMapDescription MakeSampleCity() {
   b.Add(10, origin + TVec{-400, -300}, origin + TVec{3400, -300}, 40, 80);
   b.Add(kindCappedLine, origin + TVec{1500, 1700}, origin + TVec{1700, 1700}, 120, 120);
 
-  // Placed objects by the stops: kiosks and benches; street lamps along the loop, lit at night.
-  b.Object(origin + TVec{500, -12}, TVec{4, 0}, KioskModel);
-  b.Object(origin + TVec{1800, -10}, TVec{3, 0}, BenchModel);
-  b.Object(origin + TVec{3118, 950}, TVec{0, 3}, BenchModel);
-  b.Object(origin + TVec{1300, 2092}, TVec{-4, 0}, KioskModel);
-  b.Lamps(origin + TVec{40, 0}, east, north, Width - 40, {origin + TVec{500, -8}, origin + TVec{1800, -8}}, LampModel);
-  b.Lamps(origin + TVec{Width + 80, 40}, south, east, Height, {origin + TVec{Width + 88, 645}, origin + TVec{Width + 88, 950}},
-          LampModel);
-  b.Lamps(origin + TVec{Width + 40, Height + 80}, west, south, Width - 40, {origin + TVec{1300, Height + 88}}, LampModel);
+  // Placed objects by the stops: kiosks and benches on the right of the track as the trams run it,
+  // inside the loop, where a tram opens its doors; each faces the track (its +y, the right of its
+  // line), so its line runs against the trams. Street lamps stand outside the loop, lit at night,
+  // clear of the traffic lights there.
+  b.Object(origin + TVec{512, 12}, TVec{-4, 0}, KioskModel);
+  b.Object(origin + TVec{1809, 10}, TVec{-3, 0}, BenchModel);
+  b.Object(origin + TVec{3102, 959}, TVec{0, -3}, BenchModel);
+  b.Object(origin + TVec{1288, 2068}, TVec{4, 0}, KioskModel);
+  b.Lamps(origin + TVec{40, 0}, east, north, Width - 40, {}, LampModel);
+  b.Lamps(origin + TVec{Width + 80, 40}, south, east, Height, {origin + TVec{Width + 88, 645}}, LampModel);
+  b.Lamps(origin + TVec{Width + 40, Height + 80}, west, south, Width - 40, {}, LampModel);
   b.Lamps(origin + TVec{0, Height + 40}, north, west, Height, {origin + TVec{-8, 895}}, LampModel);
 
   // What the cab view shows beside the bottom side, east of the market: a small loop of its own
@@ -274,9 +276,10 @@ TMapDescription MakeSampleCity() {
     // A signal post 3 m beside the main line's joint at the start of the market's approach.
     const TVec joint = origin + TVec{40 + 50 * 38, 0};
     b.Add(kindLinkedRail, joint + TVec{-10, -3}, joint);
-    // Contact-wire poles 4 m north of the bottom side, and a shelter at the square's stop.
+    // Contact-wire poles 4 m north of the bottom side, and a shelter at the square's stop across
+    // the track from them, on the side where the doors open.
     b.Add(kindObject, origin + TVec{100, -4}, origin + TVec{2600, -4}, 0, 0, PoleModel);
-    b.Object(origin + TVec{555, -6}, TVec{4, 0}, ShelterModel);
+    b.Object(origin + TVec{563, 6}, TVec{-4, 0}, ShelterModel);
   }
 
   // Route 1: round the loop on the main line. Route 2: through the bypass and into the terminus.

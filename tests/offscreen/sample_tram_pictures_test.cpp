@@ -128,7 +128,7 @@ TEST(SampleTramPictures, TheTramAheadShowsItsBodyColour) {
   w.FromEye(f.Origin.X + 16 * f.DirX, f.Origin.Y + 16 * f.DirY, 2, f.Origin.X, f.Origin.Y);
   w.Save("sample_tram_behind");
   EXPECT_GT(w.Count(BodyColour, 0.4, 0.3, 0.6, 0.6), 400);
-  // From its front left, three quarters.
+  // From its front right, three quarters (its frames' direction runs to its rear; the map's Y south).
   const TFrame& h = t->BodyFrames[0];
   w.FromEye(h.Origin.X - 13 * h.DirX + 7 * h.DirY, h.Origin.Y - 13 * h.DirY - 7 * h.DirX, 2, h.Origin.X,
             h.Origin.Y);
@@ -170,7 +170,7 @@ TEST(SampleTramPictures, ItsLampsFollowTheTramsLamps) {
   }
   // Its right side by day, close up: the doors.
   DayAngle = std::numbers::pi;
-  w.FromEye(h.Origin.X - 9 * h.DirX - 8 * h.DirY, h.Origin.Y - 9 * h.DirY + 8 * h.DirX, 2, h.Origin.X, h.Origin.Y);
+  w.FromEye(h.Origin.X - 9 * h.DirX + 8 * h.DirY, h.Origin.Y - 9 * h.DirY - 8 * h.DirX, 2, h.Origin.X, h.Origin.Y);
   w.Save("sample_tram_right");
 }
 

@@ -110,12 +110,12 @@ class TScenePictures : public TSampleCityScene {
 }  // namespace
 
 TEST(ScenePictures, FrogLiesBetweenTheDivergingRails) {
-  for (bool left : {true, false}) {
+  for (bool right : {true, false}) {
     TScenePictures w;
     ASSERT_TRUE(w.Screen.Ok());
     // Rail 0 runs east to the switch at (1000, 1000); rail 1 goes straight on, rail 2 turns off
-    // towards +Y (left) or -Y (right).
-    const int32_t dy = left ? 40 : -40;
+    // towards +Y (to the right of a tram on rail 0: the map's Y runs south) or -Y (to its left).
+    const int32_t dy = right ? 40 : -40;
     ASSERT_TRUE(w.LoadRails({MakeRail(kindTrack, 900, 1000, 1000, 1000, 255),
                              MakeRail(kindTrack, 1000, 1000, 1100, 1000, 255),
                              MakeRail(kindTrack, 1000, 1000, 1040, 1000 + dy, 255)}));
@@ -124,14 +124,14 @@ TEST(ScenePictures, FrogLiesBetweenTheDivergingRails) {
     w.View.CameraX = 1000;
     w.View.CameraY = 1000 - dy;  // the eye well away from the switch: no wire over the frog
     w.View.CameraZ = 200;
-    w.View.ViewHeading = left ? std::numbers::pi : 0;
-    const double x0 = 988, x1 = 1000, y0 = left ? 997 : 994, y1 = y0 + 9;
+    w.View.ViewHeading = right ? std::numbers::pi : 0;
+    const double x0 = 988, x1 = 1000, y0 = right ? 997 : 994, y1 = y0 + 9;
     w.FromAbove(x0, y0, x1, y1);
-    w.Save(left ? "switch_left" : "switch_right");
+    w.Save(right ? "switch_right" : "switch_left");
     // The frog fills the wedge where the straight leg's rail on the turning side and the turning
     // leg's rail on that side part, just past the points; nothing is filled on the other side of
     // that rail, inside the straight track.
-    const double side = left ? 1 : -1;
+    const double side = right ? 1 : -1;
     int between = 0, outside = 0;
     for (int px = 0; px < Width; ++px)
       for (int py = 0; py < Height; ++py) {
@@ -144,8 +144,8 @@ TEST(ScenePictures, FrogLiesBetweenTheDivergingRails) {
         if (beyond > 0.05 && beyond < 1) between += rail;
         if (beyond < -0.1 && beyond > -0.7) outside += rail;
       }
-    EXPECT_GT(between, 150) << (left ? "left" : "right");
-    EXPECT_EQ(outside, 0) << (left ? "left" : "right");
+    EXPECT_GT(between, 150) << (right ? "right" : "left");
+    EXPECT_EQ(outside, 0) << (right ? "right" : "left");
   }
 }
 
@@ -302,16 +302,16 @@ namespace {
 const char* kBoxCar =
     "Width 2.5\nArrangement W\nFLen 7\nBLen 7\nCapacity 100\nDoorWidth 4\nMaxSpeed 60\nPower 180\n"
     "CPositions 3 5\nColor 200 40 30\nCModel jc\nBogieName bg\nend\n"
-    "fl 6.9 1.25 0.5\nfr 6.9 -1.25 0.5\nbl -6.9 1.25 0.5\nbr -6.9 -1.25 0.5\nup 0 0 2.5\n"
-    "fl1 + fl up\nfr1 + fr up\nbl1 + bl up\nbr1 + br up\nend\n"
-    "back\nc 255 0 0\nq bl bl1 fl1 fl\nc 255 255 0\nq fr fr1 br1 br\nc 255 255 255\nq bl1 br1 fr1 fl1\n";
+    "fr 6.9 1.25 0.5\nfl 6.9 -1.25 0.5\nbr -6.9 1.25 0.5\nbl -6.9 -1.25 0.5\nup 0 0 2.5\n"
+    "fr1 + fr up\nfl1 + fl up\nbr1 + br up\nbl1 + bl up\nend\n"
+    "back\nc 255 0 0\nq br br1 fr1 fr\nc 255 255 0\nq fl fl1 bl1 bl\nc 255 255 255\nq br1 bl1 fl1 fr1\n";
 const char* kBellows =
     "Part\nend\n:p0 0 0 0\n:p1 0 0 0\n:p2 0 0 0\n:p3 0 0 0\n:p4 0 0 0\n:p5 0 0 0\n:p6 0 0 0\n:p7 0 0 0\nend\n"
     "c 0 255 0\nq p0 p2 p6 p4\nq p1 p3 p7 p5\nq p0 p4 p6 p2\nq p1 p5 p7 p3\n";
 
 }  // namespace
 
-TEST(ScenePictures, AThreeCarTramFromItsLeftSide) {
+TEST(ScenePictures, AThreeCarTramFromItsRightSide) {
   TScenePictures w;
   ASSERT_TRUE(w.Screen.Ok());
   w.WriteModel("city/T/T.md", kBoxCar);
@@ -329,14 +329,14 @@ TEST(ScenePictures, AThreeCarTramFromItsLeftSide) {
   t.FrameVisible = 1;
   t.FrameBodyFrames = t.BodyFrames;
   t.FrameBogieFrames = t.BogieFrames;
-  // 25 m off the middle car's left side (the car's direction runs to its rear), at 1.5 m.
+  // 25 m off the middle car's right side (the car's direction runs to its rear), at 1.5 m.
   const TFrame& f = t.BodyFrames[1];
   w.View.CameraX = f.Origin.X + 25 * f.DirY;
   w.View.CameraY = f.Origin.Y - 25 * f.DirX;
   w.View.CameraZ = 1.5;
   w.LookAt(f.Origin.X, f.Origin.Y);
   w.FromEye();
-  w.Save("tram_left");
+  w.Save("tram_right");
   int red = 0, yellow = 0;
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) {
@@ -344,8 +344,8 @@ TEST(ScenePictures, AThreeCarTramFromItsLeftSide) {
       red += Red(p) > 200 && Green(p) < 50 && Blue(p) < 50;
       yellow += Red(p) > 200 && Green(p) > 200 && Blue(p) < 50;
     }
-  EXPECT_GT(red, 2000);   // three left sides
-  EXPECT_EQ(yellow, 0);   // the right sides face away and are culled
+  EXPECT_GT(red, 2000);   // three right sides
+  EXPECT_EQ(yellow, 0);   // the left sides face away and are culled
   EXPECT_EQ(w.At(0.5, 0.5) & 0xFFFF, 0xFFu);  // the middle car's side straight ahead
 }
 
@@ -438,7 +438,7 @@ TEST(ScenePictures, SampleCityKioskStandsAtItsFullSize) {
   // kiosk, so from above its roof covers its 4 x 2.8 m.
   TScenePictures w;
   ASSERT_TRUE(w.LoadSample(false)) << ModelErrors;
-  const double x = TSampleCityScene::OriginX + 504, y = TSampleCityScene::OriginY - 12;
+  const double x = TSampleCityScene::OriginX + 506, y = TSampleCityScene::OriginY + 13;  // inside the loop
   w.View.CameraX = x;  // what the walk draws is what lies ahead of the eye: it stands south of it
   w.View.CameraY = y + 40;
   w.View.CameraZ = 50;

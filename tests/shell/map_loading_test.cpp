@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -241,6 +242,71 @@ TEST(SampleCity, TheShippedMapIsWhatTheGeneratorWrites) {
   ASSERT_FALSE(shipped.empty());
   EXPECT_TRUE(shipped == testing_support::WriteMap(sample_city::MakeSampleCity(), testing_support::TMapForm::KD4))
       << "run scripts/make-sample-city";
+}
+
+// The simulator opens a tram's doors on its right (it blinks the right indicator while they are
+// open), so the furniture of the sample city's stops, kiosks, benches and the shelter, stands on the
+// right of the track as the trams run it (the way its rails run), facing the track, near it but
+// clear of it, of the houses and of the other placed objects; one stop has its shelter beside it.
+TEST(SampleCity, TheStopFurnitureStandsWhereTheTramsOpenTheirDoors) {
+  TMap map;
+  map.FileName = platform::BackslashPath(DataFolder()) + FromUtf8("\\Город\\город.tr");
+  ASSERT_TRUE(map.LoadFromFile());
+  struct TPoint {
+    double X, Y;
+  };
+  // Distance from p to the rail's segment, and the nearest point of it.
+  auto offRail = [](const TRail& r, TPoint p, TPoint* nearest = nullptr) {
+    const double dx = r.X2 - r.X1, dy = r.Y2 - r.Y1, d2 = dx * dx + dy * dy;
+    const double u = d2 > 0 ? std::clamp(((p.X - r.X1) * dx + (p.Y - r.Y1) * dy) / d2, 0.0, 1.0) : 0;
+    if (nearest) *nearest = {r.X1 + u * dx, r.Y1 + u * dy};
+    return std::hypot(p.X - r.X1 - u * dx, p.Y - r.Y1 - u * dy);
+  };
+  // On the right of a direction: the map's Y runs south.
+  auto right = [](double dx, double dy, double px, double py) { return dx * py - dy * px > 0; };
+  const std::vector<std::string> furniture = {FromUtf8("киоск"), FromUtf8("скамья"), FromUtf8("навес")};
+  int32_t pieces = 0, byAStop = 0;
+  for (int32_t i = 0; i < map.RailCount; ++i) {
+    const TRail& o = map.Rails[i];
+    if (o.Kind() != kindObject || o.ObjectModel < 0 || o.ObjectModel >= static_cast<int32_t>(map.TypeNames.size()) ||
+        std::find(furniture.begin(), furniture.end(), map.TypeNames[o.ObjectModel]) == furniture.end())
+      continue;
+    ++pieces;
+    const std::string name = platform::ToUtf8(map.TypeNames[o.ObjectModel]) + " at " + std::to_string(o.X1) + ", " +
+                             std::to_string(o.Y1);
+    const double fx = o.X2 - o.X1, fy = o.Y2 - o.Y1;
+    // Its line and as far again past its end: a model starts there or is centred on it.
+    const TPoint at = {o.X1 + fx, o.Y1 + fy};
+    const TPoint spots[] = {{static_cast<double>(o.X1), static_cast<double>(o.Y1)}, at, {o.X1 + 2 * fx, o.Y1 + 2 * fy}};
+    int32_t track = -1;
+    double trackDistance = 1e9;
+    for (int32_t k = 0; k < map.RailCount; ++k) {
+      const TRail& r = map.Rails[k];
+      const uint8_t kind = r.Kind();
+      for (const TPoint& p : spots) {
+        const double d = offRail(r, p);
+        if (kind == kindTrack) {
+          EXPECT_GE(d, 4) << name << ": on the track, rail " << k;
+          if (d < trackDistance) trackDistance = d, track = k;
+        } else if (kind == kindArea1 || kind == kindArea2) {
+          EXPECT_GE(d, 5) << name << ": in a house, rail " << k;
+        } else if ((kind == kindObject && k != i) || kind == kindTrafficLight) {
+          EXPECT_GE(d, 5) << name << ": at another placed object, rail " << k;
+        }
+      }
+    }
+    ASSERT_GE(track, 0) << name;
+    EXPECT_LE(trackDistance, 15) << name << ": away from the track";
+    const TRail& r = map.Rails[track];
+    TPoint nearest;
+    offRail(r, at, &nearest);
+    EXPECT_TRUE(right(r.X2 - r.X1, r.Y2 - r.Y1, at.X - nearest.X, at.Y - nearest.Y))
+        << name << ": left of the track, rail " << track;
+    EXPECT_TRUE(right(fx, fy, nearest.X - at.X, nearest.Y - at.Y)) << name << ": turned away from the track";
+    byAStop += r.Flags >= 64 && offRail(r, at) < 10;
+  }
+  EXPECT_EQ(pieces, 5);
+  EXPECT_GE(byAStop, 1);
 }
 
 TEST_F(MapLoading, TheSampleCityLoadsWithEveryModelAndRoute) {
