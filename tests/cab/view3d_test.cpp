@@ -271,6 +271,49 @@ TEST_F(CabWindow, AWindowKeepsTheScreensAspect) {
   });
 }
 
+// Full screen and back again, three times, with the window manager's answer: the window it gives
+// back has the size the window had, which must come through the aspect lock unchanged (a size one
+// pixel off the screen's aspect lost a pixel at every lock), and the size remembered for the next
+// start is that size.
+TEST_F(CabWindow, FullScreenAndBackGivesTheSameWindowEveryTime) {
+  WindowWidth = 603;  // 603 x 482.4 is the 5:4 screen's aspect
+  WindowHeight = 482;
+  constexpr int FullScreenItem = 8;  // 1280 x 1024
+  bool toFullScreen = true;
+  int widthBefore = 0, heightBefore = 0;
+  platform::SetModalHook([&](Fl_Window&) {
+    Settings->WH.SetItemIndex(toFullScreen ? FullScreenItem : WindowItem);
+    Settings->Done->do_callback();
+  });
+  const auto expectWindow = [](const char* when) {
+    EXPECT_FALSE(FullScreen) << when;
+    EXPECT_EQ(View3D->w(), 603) << when;
+    EXPECT_EQ(View3D->h(), 482) << when;
+    EXPECT_EQ(WindowWidth, 603) << when;
+    EXPECT_EQ(WindowHeight, 482) << when;
+  };
+  std::vector<TStep> steps;
+  steps.push_back(TStep([&] { expectWindow("at the start"); }));
+  for (int round = 0; round < 3; ++round) {
+    steps.push_back(TStep([&] {
+      toFullScreen = true;
+      widthBefore = View3D->w(), heightBefore = View3D->h();
+      PressKey(' ');
+      EXPECT_TRUE(FullScreen);
+      EXPECT_EQ(View3D->w(), 1280);
+    }));
+    steps.push_back(TStep([&] {
+      toFullScreen = false;
+      PressKey(' ');
+      // The window manager's answer: the window as it was before full screen.
+      View3D->resize(View3D->x(), View3D->y(), widthBefore, heightBefore);
+    }));
+    steps.push_back(TStep([&] { expectWindow("back from full screen"); }));
+  }
+  steps.push_back(TStep([&] { View3D->hide(); }));
+  Run(std::move(steps));
+}
+
 // A window manager answers the mapping of a window later, with the size the window was made at, and
 // gives a window that leaves full screen the size it had before. A window made at another size than
 // the game's would take that answer for the user's resize and keep it as the size chosen, so the
