@@ -291,8 +291,10 @@ void TView3D::LeaveFullScreen() {
   const TScreen s = Screen();
   const int x = s.X + (s.W - WindowWidth) / 2, y = s.Y + (s.H - WindowHeight) / 2;
   SwitchingFullScreen = true;
+  // A window stays where the user put it: only one coming back from full screen is centred (a
+  // window manager gives it back its old place).
   if (fullscreen_active()) fullscreen_off(x, y, WindowWidth, WindowHeight);
-  else resize(x, y, WindowWidth, WindowHeight);
+  else resize(this->x(), this->y(), WindowWidth, WindowHeight);
   SwitchingFullScreen = false;
   border(1);
   FullScreen = false;

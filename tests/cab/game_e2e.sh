@@ -2,9 +2,9 @@
 # A game of the real program on the sample city, driven by xdotool on a display of its own (run by
 # run_under_xvfb): the start window's "Начать игру (&G)" opens the cab view, frames are drawn with
 # the head-up display, F12 writes a 32-bit screenshot into the screenshots folder that ships with
-# the program folder, the window's size, Space opens "Игра на паузе" (closing it keeps that
-# size), manual driving at full drive (the mouse) ends in an accident whose message box leads back
-# to the start window.
+# the program folder, the window's size and place, Space opens "Игра на паузе" (closing it
+# leaves the window where the user moved it), manual driving at full drive (the mouse) ends in an
+# accident whose message box leads back to the start window.
 # Usage: game_e2e.sh KANDOR DATA_FOLDER
 set -u
 kandor=$1 data=$2
@@ -83,7 +83,12 @@ bits=$(od -An -tu2 -j28 -N2 "$folder/screenshots/scrn0.bmp" | tr -d ' ')
 [ "$bits" = 32 ] || fail "the screenshot has $bits bits a pixel, not 32"
 
 geometry() { xdotool getwindowgeometry "$cab" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
+place() { xdotool getwindowgeometry "$cab" 2>/dev/null | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
 [ "$(geometry)" = 803x642 ] || fail "the cab view opened at $(geometry), not 803x642"
+# The user moves the window; closing the pause menu leaves it there.
+xdotool windowmove "$cab" 300 200
+for _ in $(seq 1 25); do [ "$(place)" = 300,200 ] && break; sleep 0.2; done
+[ "$(place)" = 300,200 ] || fail "the cab view could not be moved (at $(place))"
 
 xdotool key --window "$cab" space
 menu=$(wait_new_window "$start $cab" 10) || fail "Space opened no pause menu"
@@ -96,6 +101,7 @@ xdotool key --window "$menu" Return 2>/dev/null
 for _ in $(seq 1 25); do visible | grep -qx "$menu" || break; sleep 0.2; done
 visible | grep -qx "$menu" && fail "the pause menu did not close"
 sleep 0.5
+[ "$(place)" = 300,200 ] || fail "closing the pause menu moved the cab view to $(place)"
 [ "$(geometry)" = 803x642 ] || fail "closing the pause menu made the cab view $(geometry)"
 
 # Doors closed and full drive (the pointer at the top of the window drags the mouse box up) until

@@ -271,6 +271,50 @@ TEST_F(CabWindow, AWindowKeepsTheScreensAspect) {
   });
 }
 
+// The user moves the window (the server moves it; the toolkit learns the place from its answer);
+// the pause menu closed with "Окно" as it was, by its button or its close box, leaves it there.
+TEST_F(CabWindow, ClosingThePauseMenuLeavesTheWindowWhereTheUserPutIt) {
+  struct {
+    const char* How;
+    std::function<void()> Close;
+  } ways[] = {
+      {"Принять", [] { Settings->Done->do_callback(); }},
+      {"close box", [] { Settings->hide(); }},
+  };
+  int menus = 0;
+  platform::SetModalHook([&](Fl_Window&) {
+    EXPECT_EQ(Settings->WH.ItemIndex(), WindowItem);
+    ways[menus++].Close();
+  });
+  const auto movedTo = [](int x, int y) {
+    XMoveWindow(fl_display, fl_xid(View3D), x, y);
+    XFlush(fl_display);
+    return [x, y] { return View3D->x() == x && View3D->y() == y; };
+  };
+  std::function<bool()> moved;
+  Run({
+      [&] { moved = movedTo(300, 200); },
+      {[&] { return moved(); }, [&] {
+        PressKey(' ');
+        EXPECT_EQ(View3D->x(), 300) << ways[0].How;
+        EXPECT_EQ(View3D->y(), 200) << ways[0].How;
+        moved = movedTo(40, 500);
+      }},
+      {[&] { return moved(); }, [&] {
+        PressKey(' ');
+        EXPECT_EQ(View3D->x(), 40) << ways[1].How;
+        EXPECT_EQ(View3D->y(), 500) << ways[1].How;
+        EXPECT_EQ(View3D->w(), 600);  // the size stays too
+        EXPECT_EQ(View3D->h(), 480);
+      }},
+      [&] {
+        EXPECT_EQ(View3D->x(), 40);  // and no later answer of the server moves it back
+        View3D->hide();
+      },
+  });
+  EXPECT_EQ(menus, 2);
+}
+
 // Full screen and back again, three times, with the window manager's answer: the window it gives
 // back has the size the window had, which must come through the aspect lock unchanged (a size one
 // pixel off the screen's aspect lost a pixel at every lock), and the size remembered for the next
