@@ -2,7 +2,7 @@
 # A game of the real program on the sample city, driven by xdotool on a display of its own (run by
 # run_under_xvfb): the start window's "Начать игру (&G)" opens the cab view, frames are drawn with
 # the head-up display, F12 writes a 32-bit screenshot into the screenshots folder that ships with
-# the program folder, the window's size and place, Space opens "Игра на паузе" (closing it
+# the program folder, the window's size hints and place, Space opens "Игра на паузе" (closing it
 # leaves the window where the user moved it), manual driving at full drive (the mouse) ends in an
 # accident whose message box leads back to the start window.
 # Usage: game_e2e.sh KANDOR DATA_FOLDER
@@ -82,6 +82,10 @@ for _ in $(seq 1 25); do [ -s "$folder/screenshots/scrn0.bmp" ] && break; sleep 
 bits=$(od -An -tu2 -j28 -N2 "$folder/screenshots/scrn0.bmp" | tr -d ' ')
 [ "$bits" = 32 ] || fail "the screenshot has $bits bits a pixel, not 32"
 
+# The window manager is told the smallest size the aspect lock keeps (320 wide at the screen's
+# aspect), so it stops a drag there.
+hints=$(xprop -id "$cab" WM_NORMAL_HINTS 2>/dev/null)
+grep -q "minimum size: 320 by 256" <<<"$hints" || fail "the cab view's size hints: $hints"
 geometry() { xdotool getwindowgeometry "$cab" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
 place() { xdotool getwindowgeometry "$cab" 2>/dev/null | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
 [ "$(geometry)" = 803x642 ] || fail "the cab view opened at $(geometry), not 803x642"

@@ -358,6 +358,27 @@ TEST_F(CabWindow, FullScreenAndBackGivesTheSameWindowEveryTime) {
   Run(std::move(steps));
 }
 
+// The smallest size the window manager is told is the smallest the aspect lock leaves: a drag below
+// it ends at that size, not at a smaller one that springs back.
+TEST_F(CabWindow, TheWindowTellsTheWindowManagerTheSmallestSizeItKeeps) {
+  XSizeHints hints{};
+  long supplied = 0;
+  Run({
+      [&] {
+        ASSERT_NE(XGetWMNormalHints(fl_display, fl_xid(View3D), &hints, &supplied), 0);
+        View3D->resize(View3D->x(), View3D->y(), hints.min_width, hints.min_height);  // the user's drag
+      },
+      [&] {
+        EXPECT_EQ(View3D->w(), hints.min_width);
+        EXPECT_EQ(View3D->h(), hints.min_height);
+        View3D->hide();
+      },
+  });
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 320);
+  EXPECT_EQ(hints.min_height, 256);  // the 5:4 screen
+}
+
 // A window manager answers the mapping of a window later, with the size the window was made at, and
 // gives a window that leaves full screen the size it had before. A window made at another size than
 // the game's would take that answer for the user's resize and keep it as the size chosen, so the
