@@ -40,19 +40,30 @@ int32_t NearestDisplayMode(bool wideScreen, int32_t width, int32_t height) {
   return best;
 }
 
+namespace {
+constexpr int32_t SmallestWidth = 320;
+}
+
 double HudScale(int32_t clientHeight) { return std::max(1.0, clientHeight / 400.0); }
 
 TClientSize AspectLock(TClientSize client, TClientSize screen) {
   if (screen.Width <= 0 || screen.Height <= 0) return client;
   const int64_t w = int64_t{client.Height} * screen.Width / screen.Height;
   const int64_t h = int64_t{client.Width} * screen.Height / screen.Width;
-  if (w < client.Width) client.Width = static_cast<int32_t>(w);
-  else if (h < client.Height) client.Height = static_cast<int32_t>(h);
-  if (client.Width < 320) {
-    client.Width = 320;
-    client.Height = static_cast<int32_t>(int64_t{320} * screen.Height / screen.Width);
+  // Each side is truncated from the other, so a locked size seldom has both: shrinking the other
+  // side too would take a pixel off at every lock.
+  const bool atAspect = w == client.Width || h == client.Height;
+  if (!atAspect) {
+    if (w < client.Width) client.Width = static_cast<int32_t>(w);
+    else if (h < client.Height) client.Height = static_cast<int32_t>(h);
   }
+  if (client.Width < SmallestWidth) client = SmallestWindow(screen);
   return client;
+}
+
+TClientSize SmallestWindow(TClientSize screen) {
+  if (screen.Width <= 0 || screen.Height <= 0) return {SmallestWidth, SmallestWidth * 3 / 4};
+  return {SmallestWidth, static_cast<int32_t>(int64_t{SmallestWidth} * screen.Height / screen.Width)};
 }
 
 int32_t ApplyGameMode(int32_t speedItem, TTrum& player) {

@@ -32,8 +32,13 @@ struct TClientSize {
   int32_t Width, Height;
 };
 // The aspect lock of a windowed cab view: the client keeps the screen's proportions (the longer
-// side shrinks) and is at least 320 pixels wide.
+// side shrinks) and is at least SmallestWindow. A size whose one side already is the other side at
+// the screen's aspect (to the whole pixel) stays as it is, so the lock of a locked size is that
+// size: a window given back its own size (by a window manager, or from config.txt) does not shrink.
 TClientSize AspectLock(TClientSize client, TClientSize screen);
+// The smallest client the aspect lock leaves: 320 pixels wide at the screen's aspect (what the
+// window tells the window manager as its minimum).
+TClientSize SmallestWindow(TClientSize screen);
 
 // Closing the pause menu with a speed item: the autopilot at 2^item, or the player drives at
 // real-time speed with the last item. Returns the game speed.

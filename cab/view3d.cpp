@@ -55,7 +55,6 @@ TView3D::TView3D() : Fl_Gl_Window(DesignWidth, DesignHeight) {
   platform::InstallKeyPlaces();
   platform::SetLabel(*this, platform::FromUtf8("Вид из кабины. Пробел - вызов меню."));
   resizable(this);
-  size_range(160, 100);
   CullFaces = true;
   CabGame = TCabGame{};
   const TVisibility v = VisibilityFor(VisibilityDistance);
@@ -238,6 +237,10 @@ void TView3D::RunGame() {
     // taken for the user's resize (the design size would then replace the size the user chose).
     const TScreen s = Screen();
     Fl_Gl_Window::resize(s.X + (s.W - WindowWidth) / 2, s.Y + (s.H - WindowHeight) / 2, WindowWidth, WindowHeight);
+    // The window manager is told the smallest size the aspect lock leaves, so that it stops a drag
+    // there rather than the window springing back.
+    const TClientSize least = SmallestWindow({s.W, s.H});
+    size_range(least.Width, least.Height);
   }
   set_modal();
   show();
@@ -291,8 +294,10 @@ void TView3D::LeaveFullScreen() {
   const TScreen s = Screen();
   const int x = s.X + (s.W - WindowWidth) / 2, y = s.Y + (s.H - WindowHeight) / 2;
   SwitchingFullScreen = true;
+  // A window stays where the user put it: only one coming back from full screen is centred (a
+  // window manager gives it back its old place).
   if (fullscreen_active()) fullscreen_off(x, y, WindowWidth, WindowHeight);
-  else resize(x, y, WindowWidth, WindowHeight);
+  else resize(this->x(), this->y(), WindowWidth, WindowHeight);
   SwitchingFullScreen = false;
   border(1);
   FullScreen = false;

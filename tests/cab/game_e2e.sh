@@ -2,8 +2,9 @@
 # A game of the real program on the sample city, driven by xdotool on a display of its own (run by
 # run_under_xvfb): the start window's "Начать игру (&G)" opens the cab view, frames are drawn with
 # the head-up display, F12 writes a 32-bit screenshot into the screenshots folder that ships with
-# the program folder, Space opens "Игра на паузе", manual driving at full drive (the mouse) ends in
-# an accident whose message box leads back to the start window.
+# the program folder, the window's size hints and place, Space opens "Игра на паузе" (closing it
+# leaves the window where the user moved it), manual driving at full drive (the mouse) ends in an
+# accident whose message box leads back to the start window.
 # Usage: game_e2e.sh KANDOR DATA_FOLDER
 set -u
 kandor=$1 data=$2
@@ -28,8 +29,9 @@ city="$folder/Город"
 "$here/../../scripts/program-folder" "$folder" "$data"
 [ -d "$city" ] || fail "no sample city in $data"
 map=$(ls "$city"/*.tr | head -1)
-# A settings file (so no advice to read the help first): an 800 x 640 window.
-printf 'Полный экран\t0\r\nРазмер по горизонтали в оконном режиме\t800\r\nРазмер по вертикали в оконном режиме\t640\r\nДистанция видимости\t1000' \
+# A settings file (so no advice to read the help first): an 803 x 642 window, the 1280 x 1024
+# screen's aspect to the pixel (803 x 642.4), which the aspect lock keeps as it is.
+printf 'Полный экран\t0\r\nРазмер по горизонтали в оконном режиме\t803\r\nРазмер по вертикали в оконном режиме\t642\r\nДистанция видимости\t1000' \
   | iconv -f UTF-8 -t CP1251 > "$folder/config.txt"
 
 KANDOR_PROGRAM_FOLDER=$folder "$kandor" "$map" >"$folder/out.txt" 2>&1 &
@@ -80,6 +82,18 @@ for _ in $(seq 1 25); do [ -s "$folder/screenshots/scrn0.bmp" ] && break; sleep 
 bits=$(od -An -tu2 -j28 -N2 "$folder/screenshots/scrn0.bmp" | tr -d ' ')
 [ "$bits" = 32 ] || fail "the screenshot has $bits bits a pixel, not 32"
 
+# The window manager is told the smallest size the aspect lock keeps (320 wide at the screen's
+# aspect), so it stops a drag there.
+hints=$(xprop -id "$cab" WM_NORMAL_HINTS 2>/dev/null)
+grep -q "minimum size: 320 by 256" <<<"$hints" || fail "the cab view's size hints: $hints"
+geometry() { xdotool getwindowgeometry "$cab" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
+place() { xdotool getwindowgeometry "$cab" 2>/dev/null | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+[ "$(geometry)" = 803x642 ] || fail "the cab view opened at $(geometry), not 803x642"
+# The user moves the window; closing the pause menu leaves it there.
+xdotool windowmove "$cab" 300 200
+for _ in $(seq 1 25); do [ "$(place)" = 300,200 ] && break; sleep 0.2; done
+[ "$(place)" = 300,200 ] || fail "the cab view could not be moved (at $(place))"
+
 xdotool key --window "$cab" space
 menu=$(wait_new_window "$start $cab" 10) || fail "Space opened no pause menu"
 name=$(xdotool getwindowname "$menu" 2>/dev/null)
@@ -90,6 +104,9 @@ sleep 0.3
 xdotool key --window "$menu" Return 2>/dev/null
 for _ in $(seq 1 25); do visible | grep -qx "$menu" || break; sleep 0.2; done
 visible | grep -qx "$menu" && fail "the pause menu did not close"
+sleep 0.5
+[ "$(place)" = 300,200 ] || fail "closing the pause menu moved the cab view to $(place)"
+[ "$(geometry)" = 803x642 ] || fail "closing the pause menu made the cab view $(geometry)"
 
 # Doors closed and full drive (the pointer at the top of the window drags the mouse box up) until
 # the tram derails or collides; the accident's message box ends the game. Pointer and keys come

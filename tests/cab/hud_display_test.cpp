@@ -177,11 +177,39 @@ TEST(Display, HudScaleAndAspectLock) {
       {{200, 150}, {1280, 1024}, {320, 256}},
       {{640, 800}, {1280, 1024}, {640, 512}},
       {{1280, 720}, {1920, 1080}, {1280, 720}},
+      // One side is the other's at the aspect, to the pixel: the size is kept (533 x 300 had become
+      // 533 x 299, then 531 x 299, 531 x 298 ... at each lock).
+      {{533, 300}, {1920, 1080}, {533, 300}},
+      {{533, 299}, {1920, 1080}, {533, 299}},
+      {{1000, 100}, {1920, 1080}, {320, 180}},
+      {{300, 1000}, {1080, 1920}, {320, 568}},
   };
   for (const auto& c : cases) {
     const TClientSize out = AspectLock(c.In, c.Screen);
     EXPECT_EQ(out.Width, c.Out.Width) << c.In.Width << "x" << c.In.Height;
     EXPECT_EQ(out.Height, c.Out.Height) << c.In.Width << "x" << c.In.Height;
+  }
+}
+
+// A window given back the size it was locked to (by a window manager, after full screen, or read
+// from config.txt) keeps it, on screens of either orientation; nothing is smaller than the minimum
+// the window announces.
+TEST(Display, TheAspectLockKeepsALockedSize) {
+  for (const TClientSize screen : {TClientSize{1280, 1024}, TClientSize{1920, 1080}, TClientSize{1024, 768},
+                                   TClientSize{1080, 1920}, TClientSize{1366, 768}}) {
+    const TClientSize least = SmallestWindow(screen);
+    EXPECT_EQ(least.Width, 320);
+    EXPECT_EQ(least.Height, 320 * screen.Height / screen.Width);
+    int changed = 0;
+    for (int32_t w = 100; w <= 1300; w += 7)
+      for (int32_t h = 100; h <= 1300; h += 11) {
+        const TClientSize once = AspectLock({w, h}, screen);
+        const TClientSize twice = AspectLock(once, screen);
+        if (twice.Width != once.Width || twice.Height != once.Height) ++changed;
+        EXPECT_GE(once.Width, least.Width);
+        EXPECT_GE(once.Height, least.Height);
+      }
+    EXPECT_EQ(changed, 0) << screen.Width << "x" << screen.Height;
   }
 }
 

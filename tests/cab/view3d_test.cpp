@@ -271,6 +271,114 @@ TEST_F(CabWindow, AWindowKeepsTheScreensAspect) {
   });
 }
 
+// The user moves the window (the server moves it; the toolkit learns the place from its answer);
+// the pause menu closed with "Окно" as it was, by its button or its close box, leaves it there.
+TEST_F(CabWindow, ClosingThePauseMenuLeavesTheWindowWhereTheUserPutIt) {
+  struct {
+    const char* How;
+    std::function<void()> Close;
+  } ways[] = {
+      {"Принять", [] { Settings->Done->do_callback(); }},
+      {"close box", [] { Settings->hide(); }},
+  };
+  int menus = 0;
+  platform::SetModalHook([&](Fl_Window&) {
+    EXPECT_EQ(Settings->WH.ItemIndex(), WindowItem);
+    ways[menus++].Close();
+  });
+  const auto movedTo = [](int x, int y) {
+    XMoveWindow(fl_display, fl_xid(View3D), x, y);
+    XFlush(fl_display);
+    return [x, y] { return View3D->x() == x && View3D->y() == y; };
+  };
+  std::function<bool()> moved;
+  Run({
+      [&] { moved = movedTo(300, 200); },
+      {[&] { return moved(); }, [&] {
+        PressKey(' ');
+        EXPECT_EQ(View3D->x(), 300) << ways[0].How;
+        EXPECT_EQ(View3D->y(), 200) << ways[0].How;
+        moved = movedTo(40, 500);
+      }},
+      {[&] { return moved(); }, [&] {
+        PressKey(' ');
+        EXPECT_EQ(View3D->x(), 40) << ways[1].How;
+        EXPECT_EQ(View3D->y(), 500) << ways[1].How;
+        EXPECT_EQ(View3D->w(), 600);  // the size stays too
+        EXPECT_EQ(View3D->h(), 480);
+      }},
+      [&] {
+        EXPECT_EQ(View3D->x(), 40);  // and no later answer of the server moves it back
+        View3D->hide();
+      },
+  });
+  EXPECT_EQ(menus, 2);
+}
+
+// Full screen and back again, three times, with the window manager's answer: the window it gives
+// back has the size the window had, which must come through the aspect lock unchanged (a size one
+// pixel off the screen's aspect lost a pixel at every lock), and the size remembered for the next
+// start is that size.
+TEST_F(CabWindow, FullScreenAndBackGivesTheSameWindowEveryTime) {
+  WindowWidth = 603;  // 603 x 482.4 is the 5:4 screen's aspect
+  WindowHeight = 482;
+  constexpr int FullScreenItem = 8;  // 1280 x 1024
+  bool toFullScreen = true;
+  int widthBefore = 0, heightBefore = 0;
+  platform::SetModalHook([&](Fl_Window&) {
+    Settings->WH.SetItemIndex(toFullScreen ? FullScreenItem : WindowItem);
+    Settings->Done->do_callback();
+  });
+  const auto expectWindow = [](const char* when) {
+    EXPECT_FALSE(FullScreen) << when;
+    EXPECT_EQ(View3D->w(), 603) << when;
+    EXPECT_EQ(View3D->h(), 482) << when;
+    EXPECT_EQ(WindowWidth, 603) << when;
+    EXPECT_EQ(WindowHeight, 482) << when;
+  };
+  std::vector<TStep> steps;
+  steps.push_back(TStep([&] { expectWindow("at the start"); }));
+  for (int round = 0; round < 3; ++round) {
+    steps.push_back(TStep([&] {
+      toFullScreen = true;
+      widthBefore = View3D->w(), heightBefore = View3D->h();
+      PressKey(' ');
+      EXPECT_TRUE(FullScreen);
+      EXPECT_EQ(View3D->w(), 1280);
+    }));
+    steps.push_back(TStep([&] {
+      toFullScreen = false;
+      PressKey(' ');
+      // The window manager's answer: the window as it was before full screen.
+      View3D->resize(View3D->x(), View3D->y(), widthBefore, heightBefore);
+    }));
+    steps.push_back(TStep([&] { expectWindow("back from full screen"); }));
+  }
+  steps.push_back(TStep([&] { View3D->hide(); }));
+  Run(std::move(steps));
+}
+
+// The smallest size the window manager is told is the smallest the aspect lock leaves: a drag below
+// it ends at that size, not at a smaller one that springs back.
+TEST_F(CabWindow, TheWindowTellsTheWindowManagerTheSmallestSizeItKeeps) {
+  XSizeHints hints{};
+  long supplied = 0;
+  Run({
+      [&] {
+        ASSERT_NE(XGetWMNormalHints(fl_display, fl_xid(View3D), &hints, &supplied), 0);
+        View3D->resize(View3D->x(), View3D->y(), hints.min_width, hints.min_height);  // the user's drag
+      },
+      [&] {
+        EXPECT_EQ(View3D->w(), hints.min_width);
+        EXPECT_EQ(View3D->h(), hints.min_height);
+        View3D->hide();
+      },
+  });
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 320);
+  EXPECT_EQ(hints.min_height, 256);  // the 5:4 screen
+}
+
 // A window manager answers the mapping of a window later, with the size the window was made at, and
 // gives a window that leaves full screen the size it had before. A window made at another size than
 // the game's would take that answer for the user's resize and keep it as the size chosen, so the
