@@ -376,6 +376,9 @@ int TView3D::handle(int event) {
       const int32_t vk = DriverKey();
       if (vk == 0) return 0;  // Escape and the rest: not the driver's keys
       FocusBack();            // a key arrived: the window has the focus again
+      // As a shortcut the key came with the toolkit's focus elsewhere or nowhere, and its release
+      // goes only to the focus: the window takes it, or the bell would ring on for good.
+      if (event == FL_SHORTCUT && Fl::focus() != this) Fl::focus(this);
       if (Paused || !PlayerTram || !GameOn) return 1;
       switch (CabKeyDown(CabGame, *PlayerTram, vk)) {
         case TKeyResult::PauseMenu: PauseMenu(); break;

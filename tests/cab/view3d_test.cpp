@@ -456,6 +456,32 @@ TEST_F(CabWindow, LosingTheFocusPausesAndItsReturnResumes) {
   });
 }
 
+// A key pressed while the toolkit's focus is nowhere (no window manager gave the window the focus)
+// comes to the window as a shortcut; its release must come to it too, or the bell rings and the
+// head stays turned until the key is pressed again.
+TEST_F(CabWindow, AKeysReleaseComesToTheWindowThatTookItsPress) {
+  Run({[&] {
+    auto key = [](int event, int keysym) {
+      Fl::e_keysym = keysym;
+      Fl::e_text = const_cast<char*>("");
+      Fl::e_length = 0;
+      Fl::handle(event, View3D);
+    };
+    struct TCase {
+      int Keysym;
+      std::function<bool()> Held;
+    } cases[] = {{FL_Enter, [] { return PlayerTram->CmdBell != 0; }}, {'.', [] { return CabGame.TurnRightKey; }}};
+    for (const TCase& c : cases) {
+      Fl::focus(nullptr);
+      key(FL_KEYDOWN, c.Keysym);
+      EXPECT_TRUE(c.Held()) << c.Keysym;
+      key(FL_KEYUP, c.Keysym);
+      EXPECT_FALSE(c.Held()) << c.Keysym;
+    }
+    View3D->hide();
+  }});
+}
+
 // The window system may ask for a repaint at any time (an exposure, while the pause menu is up or
 // the focus is away): it shows the picture again but runs no tick of the game and is no frame.
 TEST_F(CabWindow, ARepaintWhilePausedRunsNoTickAndCountsNoFrame) {
