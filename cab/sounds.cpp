@@ -118,7 +118,11 @@ void OpenGameSound(TSounds& sounds, TMidiOut* out, const TTrum* player, const TM
   sounds.SetVolume(127);
   sounds.SetInstrument(114);
   sounds.SetChannel(2);
-  if (player) sounds.SetVolume(EngineVolume(map, player->Axles[1].Rail) == 80 ? 80 : 30);
+  if (!player) return;
+  sounds.SetVolume(EngineVolume(map, player->Axles[1].Rail) == 80 ? 80 : 30);
+  // The tram may already run as the game opens: each tick only glides the chord from the last
+  // tick's speed, so the notes up to this speed are started here.
+  ResumeEngine(sounds, *player);
 }
 
 void SilenceAllChannels(TSounds& sounds) {

@@ -201,6 +201,21 @@ TEST(SoundCues, AGamesSetUpChoosesTheInstruments) {
   Sounds.Close();
 }
 
+// A game may open on a tram already running: the engine sounds at its speed from the start, not
+// only once the speed next changes or after a pause.
+TEST(SoundCues, AGameOpenedOnARunningTramSoundsItsEngine) {
+  for (const double kmh : {0.0, 40.0}) {
+    TCabFixture f;
+    f.Tram->Axles[1].Rail = 1;
+    f.Tram->Speed = f.Tram->PrevSpeed = Mpt(kmh);
+    TMidiRecorder out;
+    OpenGameSound(Sounds, &out, f.Tram.get(), f.City);
+    EXPECT_EQ(Notes(out, 0x92), Range(1, static_cast<int>(kmh))) << kmh;
+    EXPECT_EQ(Sounds.Channel(), 2);
+    Sounds.Close();
+  }
+}
+
 TEST(FluidSynth, TheBellSoundsWithoutAnAudioDevice) {
   if (!std::filesystem::exists(GeneralMidiSoundFont)) GTEST_SKIP() << "no General MIDI soundfont";
   auto synth = TFluidSynthMidi::OpenOffline();
