@@ -51,6 +51,10 @@ std::unique_ptr<TFluidSynthMidi> TFluidSynthMidi::OpenOffline(const std::string&
   if (!impl.Settings) return nullptr;
   fluid_settings_setnum(impl.Settings, "synth.sample-rate", sampleRate);
   fluid_settings_setint(impl.Settings, "synth.polyphony", 512);
+  // The synthesizer's own gain (0.2) left the engine at its usual volume near -56 dBFS, hardly heard
+  // at a desktop's usual volume; three times that still keeps the loudest a game gets (the full
+  // engine chord, the bell and four joint clicks at once) well below full scale.
+  fluid_settings_setnum(impl.Settings, "synth.gain", 0.6);
   impl.Synth = new_fluid_synth(impl.Settings);
   if (!impl.Synth || fluid_synth_sfload(impl.Synth, soundFont.c_str(), 1) == FLUID_FAILED) return nullptr;
   return midi;

@@ -1,6 +1,7 @@
 // The sound unit's messages and the cues of a tick, recorded; the synthesizer rendering to memory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -251,4 +252,46 @@ TEST(FluidSynth, PlayingNeedsADriverAndPrintsNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(TFluidSynthMidi::OpenPlaying("/nonexistent.sf2"), nullptr);
+}
+
+// Loud enough to be heard at a desktop's usual volume, never clipped: the engine at 40 km/h at its
+// usual volume, and the loudest a game gets (the full chord at the loud volume, the bell and four
+// joint clicks at once).
+TEST(FluidSynth, TheEngineIsHeardAndTheLoudestSoundIsNotClipped) {
+  if (!std::filesystem::exists(GeneralMidiSoundFont)) GTEST_SKIP() << "no General MIDI soundfont";
+  auto synth = TFluidSynthMidi::OpenOffline();
+  ASSERT_NE(synth, nullptr);
+  TCabFixture f;
+  // Peak and RMS level (dB of full scale) of a second and a half of what the cues play.
+  auto play = [&](int topNote, int volume, bool everything) {
+    TSounds s;
+    OpenGameSound(s, synth.get(), f.Tram.get(), f.City);
+    s.SetChannel(2);
+    s.SetVolume(volume);
+    s.GlideNotes(0, topNote);
+    if (everything) {
+      s.SetChannel(3);
+      s.NoteOn(120);
+      s.SetChannel(1);
+      s.SetVolume(100);
+      for (int k = 0; k < 4; ++k) s.NoteOn(60);
+    }
+    std::vector<int16_t> samples(2 * 22050);
+    double peak = 0, sum = 0;
+    for (int r = 0; r < 3; ++r) {
+      synth->Render(samples.data(), 22050);
+      for (int16_t v : samples) {
+        peak = std::max(peak, std::fabs(v));
+        sum += static_cast<double>(v) * v;
+      }
+    }
+    SilenceAllChannels(s);
+    s.Close();
+    synth->Render(samples.data(), 22050);  // the notes die away before the next case
+    return std::pair{peak, 20 * std::log10(std::sqrt(sum / (3 * 2 * 22050)) / 32768)};
+  };
+  EXPECT_GT(play(40, 30, false).second, -50);
+  const double loudest = play(127, 80, true).first;
+  EXPECT_LT(loudest, 30000);
+  EXPECT_GT(loudest, 8000);
 }
