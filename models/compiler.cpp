@@ -341,6 +341,7 @@ void ReadHeader(TCompiler& c) {
   uint8_t previous = 0;
   int bogie = 0;
   NextToken(c);
+  m.EmptyText = c.Token.empty();
   while (!AtEnd(c)) {
     if (c.Token == "end") break;
     const uint8_t code = KeywordCode(Characteristics, c.Token);
@@ -419,6 +420,8 @@ void ReadHeader(TCompiler& c) {
       NextToken(c);
     }
   }
+  // An "end" that closes the text is read but never examined; the header still has its end.
+  m.HeaderEnded = c.Token == "end";
 }
 
 // Fills the coupling geometry that the header left open.

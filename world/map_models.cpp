@@ -22,6 +22,20 @@ namespace {
 
 std::string NotFound() { return platform::FromUtf8("Не найдена модель "); }
 
+enum class TFileLoad { Unreadable, Broken, Loaded };
+
+// Compiles one file of a map's type into model. A file that has no header (not a word in it, or
+// characteristics that never reach their "end") cannot say whether it is a tram, a cab or a
+// scenery object: it gets its own line here, naming it, and counts as broken.
+TFileLoad LoadMapModel(const std::string& path, TModel* model) {
+  if (!LoadModel(path, true, model, false, path + ": ", false)) return TFileLoad::Unreadable;
+  if (model->EmptyText) ModelErrors += path + ": " + platform::FromUtf8("Файл модели пуст!") + "\r\n";
+  else if (!model->HeaderEnded)
+    ModelErrors += path + ": " + platform::FromUtf8("Характеристики не закрыты словом end!") + "\r\n";
+  else return TFileLoad::Loaded;
+  return TFileLoad::Broken;
+}
+
 }  // namespace
 
 void FindModelFolder(const std::string& name, std::string& folder, std::string& path) {
@@ -84,12 +98,18 @@ void TMap::LoadModels(const std::function<void(const std::string& text)>& status
     const std::string folder = path.substr(0, path.rfind('\\') + 1);
     TModel* model = NewModel();
     TypeModels[i] = model;
-    LoadModel(path, true, model, false, path + ": ", false);
+    const TFileLoad load = LoadMapModel(path, model);
+    if (load == TFileLoad::Unreadable)
+      ModelErrors += platform::FromUtf8("Ошибка открытия файла: ") + path + "\r\n";
+    if (load != TFileLoad::Loaded) {
+      TypeNames[i].clear();
+      continue;
+    }
     if (model->Static || model->Part) continue;
     // A tram: its cab and the models of its further cars.
     const std::string cabPath = folder + model->PanelName + ".md";
-    if (!LoadModel(cabPath, true, NewModel(), false, cabPath + ": ", false)) {
-      ModelErrors += NotFound() + cabPath + "\r\n";
+    if (const TFileLoad cab = LoadMapModel(cabPath, NewModel()); cab != TFileLoad::Loaded) {
+      if (cab == TFileLoad::Unreadable) ModelErrors += NotFound() + cabPath + "\r\n";
       TypeNames[i].clear();
       continue;
     }
@@ -98,16 +118,17 @@ void TMap::LoadModels(const std::function<void(const std::string& text)>& status
     for (int32_t n = model->CarsPerUnit - 1; n > 0; --n) {
       extra = "=" + extra;
       const std::string extraPath = folder + extra + ".md";
-      if (!LoadModel(extraPath, true, NewModel(), false, extraPath + ": ", false)) {
-        ModelErrors += NotFound() + extra + "\r\n";
+      if (const TFileLoad car = LoadMapModel(extraPath, NewModel()); car != TFileLoad::Loaded) {
+        if (car == TFileLoad::Unreadable) ModelErrors += NotFound() + extra + "\r\n";
         TypeNames[i].clear();
         complete = false;
         break;
       }
     }
+    if (!complete) continue;
     // A type the trams cannot be built from is refused here rather than failing in every tram.
     std::string why;
-    if (complete && !TramTypeUsable(*model, &why)) {
+    if (!TramTypeUsable(*model, &why)) {
       ModelErrors += platform::FromUtf8("Неверные характеристики модели ") + name + " (" + why + ")\r\n";
       TypeNames[i].clear();
     }

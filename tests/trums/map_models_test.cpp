@@ -2,6 +2,8 @@
 // each route, and the errors collected on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/trums/trum_world.h"
 
 using namespace trum_tests;
@@ -90,4 +92,56 @@ TEST(MapModels, TheCallDepthHookGivesTheUsersTramItsAccident) {
   PlayerTram = TrumList[0];
   OnCallDepthExceeded();
   EXPECT_EQ(PlayerTram->Accident, 8);
+}
+
+// A model file without a header cannot tell a tram from scenery: its line names the file and says
+// what is wrong with it, instead of asking for the cab of a tram it never was.
+TEST(MapModels, AModelFileWithoutItsHeaderIsNamedWithWhatIsWrong) {
+  const std::string empty = platform::FromUtf8(": Файл модели пуст!\r\n");
+  const std::string noEnd = platform::FromUtf8(": Характеристики не закрыты словом end!\r\n");
+  const struct {
+    const char* name;
+    const char* file;  // below the map's folder
+    std::string text;
+    std::string error;  // after the file's path; empty: none
+  } cases[] = {
+      {"empty object", "Environment/bench", "", empty},
+      {"blanks and a comment", "Environment/bench", " \r\n/ a bench\r\n\t\r\n", empty},
+      {"no end", "Environment/bench", "Static\nFLen 1.5\n", noEnd},
+      {"an end that closes the text", "Environment/bench", "Static\nend", ""},
+      {"sound object", "Environment/bench", "Static\nend\nend\nc 1 2 3\n", ""},
+      {"empty tram type", "T/T", "", empty},
+      {"empty cab", "T/-T", "", empty},
+      {"cab without end", "T/-T", "Part\n", noEnd},
+      {"empty further car", "T/=T", "", empty},
+  };
+  for (const auto& c : cases) {
+    TTrumWorld w;
+    w.WriteType("T", std::string(kPlainType) + "Arrangement WV\n");  // T, -T and =T
+    w.WriteEnvironment();
+    std::ofstream(w.Folder.Path() + "/city/Environment/bench.md", std::ios::binary) << "Static\nend\nend\n";
+    std::ofstream(w.Folder.Path() + "/city/" + c.file + ".md", std::ios::binary) << c.text;
+    TMapDescription d = LoopWithTypes({{0, "T"}, {1, "bench"}}, {0});
+    d.Rails.push_back(MakeRail(kindObject, 500, 500, 510, 500, 0, 0, 1));
+    const bool loaded = w.Load(d);
+    std::string path = ProgramFolder + "\\city\\" + c.file + ".md";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const bool object = std::string(c.file).rfind("Environment", 0) == 0;
+    if (c.error.empty()) {
+      ASSERT_TRUE(loaded) << c.name;
+      EXPECT_EQ(ModelErrors, "") << c.name;
+      EXPECT_EQ(w.M().TypeNames[1], "bench") << c.name;
+      continue;
+    }
+    // A lost tram type leaves its route without a type.
+    const std::string route = object ? "" : platform::FromUtf8("На маршрут 1  нет подходящих моделей\r\n");
+    EXPECT_EQ(ModelErrors, path + c.error + route) << c.name;
+    // The file's model is of no use: scenery that uses it goes, a tram type loses its name.
+    EXPECT_TRUE(w.M().TypeNames[object ? 1 : 0].empty()) << c.name;
+    EXPECT_EQ(w.M().TypeNames[object ? 0 : 1], object ? "T" : "bench") << c.name;
+    if (object) {
+      ASSERT_TRUE(loaded) << c.name;
+      for (int32_t i = 0; i < w.M().RailCount; ++i) EXPECT_NE(w.M().Rails[i].Kind(), kindObject) << c.name;
+    }
+  }
 }
