@@ -2,7 +2,9 @@
 // the whole text is reported once at the end.
 #include "world/map_models.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "models/compiler.h"
 #include "models/folders.h"
@@ -34,6 +36,20 @@ TFileLoad LoadMapModel(const std::string& path, TModel* model) {
     ModelErrors += path + ": " + platform::FromUtf8("Характеристики не закрыты словом end!") + "\r\n";
   else return TFileLoad::Loaded;
   return TFileLoad::Broken;
+}
+
+// The bogies, bellows and coupling that a tram type names itself are made with its trams; one
+// that cannot be found would leave every tram without it, unsaid. It is found (and compiled) now,
+// the way the trams look for it, so that its absence and its errors come with the map's others.
+// The shared standard parts that the header names by default may be absent.
+void CheckTramParts(const TModel& type, const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : {type.BogieName[0], type.BogieName[1], type.BogieName[2], type.AModel, type.CModel})
+    if (!name.empty() && !IsStandardPartName(name) && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  for (const std::string& name : names)
+    if (!FindModel(name, type.SubFolder, MapFolder, {}, false))
+      ModelErrors += NotFound() + folder + name + ".md\r\n";
 }
 
 }  // namespace
@@ -131,7 +147,9 @@ void TMap::LoadModels(const std::function<void(const std::string& text)>& status
     if (!TramTypeUsable(*model, &why)) {
       ModelErrors += platform::FromUtf8("Неверные характеристики модели ") + name + " (" + why + ")\r\n";
       TypeNames[i].clear();
+      continue;
     }
+    CheckTramParts(*model, folder);
   }
 
   TModel** env[6] = {&EnvVest, &EnvCrow, &EnvLira, &EnvStbe, &EnvStaf, &EnvSpdt};

@@ -94,6 +94,48 @@ TEST(MapModels, TheCallDepthHookGivesTheUsersTramItsAccident) {
   EXPECT_EQ(PlayerTram->Accident, 8);
 }
 
+// The parts a type names itself (bogies, bellows, coupling) are looked for with the type, as its
+// trams look for them; each one missing is a line of the model errors, naming the file beside the
+// type. The type itself stays (its trams could run without the part), but the errors stop starts.
+TEST(MapModels, APartThatATramTypeNamesAndThatIsMissingIsReported) {
+  const std::string bogie = platform::FromUtf8("тележка");
+  const struct {
+    const char* name;
+    std::string header;
+    std::vector<std::string> files;    // written below the map's folder
+    std::vector<std::string> missing;  // in the order of the lines
+  } cases[] = {
+      {"all there", "BogieName bg\nAModel ar\nCModel cp\n", {"T/bg", "T/ar", "T/cp"}, {}},
+      {"bogie", "BogieName bg\nAModel ar\nCModel cp\n", {"T/ar", "T/cp"}, {"bg"}},
+      {"bellows", "BogieName bg\nAModel ar\nCModel cp\n", {"T/bg", "T/cp"}, {"ar"}},
+      {"coupling", "BogieName bg\nAModel ar\nCModel cp\n", {"T/bg", "T/ar"}, {"cp"}},
+      {"one of three bogies", "BogieName b0 b1 b2\n", {"T/b0", "T/b2"}, {"b1"}},
+      {"one name for both joints, once", "AModel j\nCModel j\n", {}, {"j"}},
+      {"in the map's shared parts", "BogieName bg\n", {"Parts/bg"}, {}},
+      {"the standard parts may be absent", "AType 1\nCType 0\n", {}, {}},
+      {"cp1251 name", "BogieName " + bogie + "\n", {"T/тележка"}, {}},
+      // A header saved as UTF-8 names a file that does not exist.
+      {"UTF-8 name", "BogieName тележка\n", {"T/тележка"}, {"тележка"}},
+  };
+  for (const auto& c : cases) {
+    TTrumWorld w;
+    w.WriteEnvironment();
+    w.WriteType("T", kPlainType + c.header);
+    for (const std::string& file : c.files) {
+      const std::filesystem::path path = w.Folder.Path() + "/city/" + file + ".md";
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path) << "Part\nend\nend\n";
+    }
+    ASSERT_TRUE(w.Load(LoopWithTypes({{0, "T"}}, {0}))) << c.name;
+    std::string expected;
+    for (const std::string& name : c.missing)
+      expected += platform::FromUtf8("Не найдена модель ") + ProgramFolder + "\\city\\T\\" + name + ".md\r\n";
+    EXPECT_EQ(ModelErrors, expected) << c.name;
+    EXPECT_EQ(w.M().TypeNames[0], "T") << c.name;
+    EXPECT_EQ(platform::TakeReports().size(), c.missing.empty() ? 0u : 1u) << c.name;
+  }
+}
+
 // A model file without a header cannot tell a tram from scenery: its line names the file and says
 // what is wrong with it, instead of asking for the cab of a tram it never was.
 TEST(MapModels, AModelFileWithoutItsHeaderIsNamedWithWhatIsWrong) {
@@ -144,4 +186,16 @@ TEST(MapModels, AModelFileWithoutItsHeaderIsNamedWithWhatIsWrong) {
       for (int32_t i = 0; i < w.M().RailCount; ++i) EXPECT_NE(w.M().Rails[i].Kind(), kindObject) << c.name;
     }
   }
+}
+
+// Such a part is compiled with the map's models, so its errors are among theirs before any start.
+TEST(MapModels, ErrorsInAPartThatATypeNamesComeWithTheMapsModelErrors) {
+  TTrumWorld w;
+  w.WriteEnvironment();
+  w.WriteType("T", std::string(kPlainType) + "BogieName bg\n");
+  std::ofstream(w.Folder.Path() + "/city/T/bg.md") << "Part\nend\nend\nl a b\n";
+  ASSERT_TRUE(w.Load(LoopWithTypes({{0, "T"}}, {0})));
+  EXPECT_EQ(ModelErrors, platform::FromUtf8("bg a не удаётся распознать как точку!\r\n"
+                                            "bg b не удаётся распознать как точку!\r\n"));
+  EXPECT_EQ(w.M().TypeNames[0], "T");
 }
