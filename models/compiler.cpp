@@ -107,6 +107,7 @@ const char* const PropertySlotNames[PropertySlotCount] = {
     "WindowMask2", "WindowMask3", "WindowMask4", "WindowMask5", "WindowMask6", "WindowMask7",
 };
 
+const char* const DefaultBogieName = "TrumBogie_1940_760";
 // Coupling types -1 .. 2.
 const char* const CouplingModels[4] = {"couple-1", "couple02", "couple1", "couple02"};
 const double CouplingGeometry[4][3] = {{1.275, 0, 3}, {1, 0.9, 2.8}, {1.2, 0.35, 2.95}, {1.25, 0.14, 3}};
@@ -274,7 +275,7 @@ void SetHeaderDefaults(TModel& m) {
     m.BogieBasis[k] = 1.94;
     m.Capacity[k] = 110;
     m.DoorWidth[k] = 4.5;
-    m.BogieName[k] = "TrumBogie_1940_760";
+    m.BogieName[k] = DefaultBogieName;
   }
   m.DriverDist[0] = 0.8; m.DriverDist[1] = 0; m.DriverDist[2] = 2;
   m.APerVagon = 4;
@@ -341,6 +342,7 @@ void ReadHeader(TCompiler& c) {
   uint8_t previous = 0;
   int bogie = 0;
   NextToken(c);
+  m.EmptyText = c.Token.empty();
   while (!AtEnd(c)) {
     if (c.Token == "end") break;
     const uint8_t code = KeywordCode(Characteristics, c.Token);
@@ -419,6 +421,8 @@ void ReadHeader(TCompiler& c) {
       NextToken(c);
     }
   }
+  // An "end" that closes the text is read but never examined; the header still has its end.
+  m.HeaderEnded = c.Token == "end";
 }
 
 // Fills the coupling geometry that the header left open.
@@ -1121,6 +1125,13 @@ void ModelsShutDown() {
   Characteristics.Free();
   EnvironmentNames.Free();
   ModelErrors.clear();
+}
+
+bool IsStandardPartName(std::string_view name) {
+  if (name == DefaultBogieName) return true;
+  for (const char* coupling : CouplingModels)
+    if (name == coupling) return true;
+  return false;
 }
 
 bool IsModelNumber(std::string_view s) {

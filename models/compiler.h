@@ -37,6 +37,11 @@ bool ParseRouteCode(std::string_view text, int32_t& code);
 // A whole word that the compiler reads as a number: decimal with '.' as the point, an optional exponent.
 bool IsModelNumber(std::string_view word);
 
+// The part names that a header gives when it names no part of its own: the default bogie and the
+// coupling types' models. They are the shared parts of the program folder, which a tram type may
+// do without (its trams are then drawn without them).
+bool IsStandardPartName(std::string_view name);
+
 // The signature with the signatures of model arguments in brackets: "pm(ff)"; "r" for recursion.
 std::string ModelSignature(TModel* model);
 

@@ -87,6 +87,10 @@ struct TModel {
   bool FullDoors = false, DoubleSided = false, Part = false, SMU = false, OnlyNew = false;
   bool IsCab = false, Cargo = false, Static = false, IsExtraCar = false, OwnBasis = false;
   bool ReturnColor = false;
+  // What the header reading met: a text without a single word, and the "end" of the header. A
+  // header that never ends takes the whole text, so the model has neither values nor statements.
+  bool EmptyText = false;
+  bool HeaderEnded = false;
   // Drawing faults already posted for this load of the model: each is shown once, not every frame.
   bool FaultReported = false;
   bool DepthReported = false;

@@ -2,7 +2,9 @@
 // the whole text is reported once at the end.
 #include "world/map_models.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "models/compiler.h"
 #include "models/folders.h"
@@ -21,6 +23,34 @@ TModel* EnvSpdt = nullptr;
 namespace {
 
 std::string NotFound() { return platform::FromUtf8("Не найдена модель "); }
+
+enum class TFileLoad { Unreadable, Broken, Loaded };
+
+// Compiles one file of a map's type into model. A file that has no header (not a word in it, or
+// characteristics that never reach their "end") cannot say whether it is a tram, a cab or a
+// scenery object: it gets its own line here, naming it, and counts as broken.
+TFileLoad LoadMapModel(const std::string& path, TModel* model) {
+  if (!LoadModel(path, true, model, false, path + ": ", false)) return TFileLoad::Unreadable;
+  if (model->EmptyText) ModelErrors += path + ": " + platform::FromUtf8("Файл модели пуст!") + "\r\n";
+  else if (!model->HeaderEnded)
+    ModelErrors += path + ": " + platform::FromUtf8("Характеристики не закрыты словом end!") + "\r\n";
+  else return TFileLoad::Loaded;
+  return TFileLoad::Broken;
+}
+
+// The bogies, bellows and coupling that a tram type names itself are made with its trams; one
+// that cannot be found would leave every tram without it, unsaid. It is found (and compiled) now,
+// the way the trams look for it, so that its absence and its errors come with the map's others.
+// The shared standard parts that the header names by default may be absent.
+void CheckTramParts(const TModel& type, const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : {type.BogieName[0], type.BogieName[1], type.BogieName[2], type.AModel, type.CModel})
+    if (!name.empty() && !IsStandardPartName(name) && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  for (const std::string& name : names)
+    if (!FindModel(name, type.SubFolder, MapFolder, {}, false))
+      ModelErrors += NotFound() + folder + name + ".md\r\n";
+}
 
 }  // namespace
 
@@ -84,12 +114,18 @@ void TMap::LoadModels(const std::function<void(const std::string& text)>& status
     const std::string folder = path.substr(0, path.rfind('\\') + 1);
     TModel* model = NewModel();
     TypeModels[i] = model;
-    LoadModel(path, true, model, false, path + ": ", false);
+    const TFileLoad load = LoadMapModel(path, model);
+    if (load == TFileLoad::Unreadable)
+      ModelErrors += platform::FromUtf8("Ошибка открытия файла: ") + path + "\r\n";
+    if (load != TFileLoad::Loaded) {
+      TypeNames[i].clear();
+      continue;
+    }
     if (model->Static || model->Part) continue;
     // A tram: its cab and the models of its further cars.
     const std::string cabPath = folder + model->PanelName + ".md";
-    if (!LoadModel(cabPath, true, NewModel(), false, cabPath + ": ", false)) {
-      ModelErrors += NotFound() + cabPath + "\r\n";
+    if (const TFileLoad cab = LoadMapModel(cabPath, NewModel()); cab != TFileLoad::Loaded) {
+      if (cab == TFileLoad::Unreadable) ModelErrors += NotFound() + cabPath + "\r\n";
       TypeNames[i].clear();
       continue;
     }
@@ -98,19 +134,22 @@ void TMap::LoadModels(const std::function<void(const std::string& text)>& status
     for (int32_t n = model->CarsPerUnit - 1; n > 0; --n) {
       extra = "=" + extra;
       const std::string extraPath = folder + extra + ".md";
-      if (!LoadModel(extraPath, true, NewModel(), false, extraPath + ": ", false)) {
-        ModelErrors += NotFound() + extra + "\r\n";
+      if (const TFileLoad car = LoadMapModel(extraPath, NewModel()); car != TFileLoad::Loaded) {
+        if (car == TFileLoad::Unreadable) ModelErrors += NotFound() + extra + "\r\n";
         TypeNames[i].clear();
         complete = false;
         break;
       }
     }
+    if (!complete) continue;
     // A type the trams cannot be built from is refused here rather than failing in every tram.
     std::string why;
-    if (complete && !TramTypeUsable(*model, &why)) {
+    if (!TramTypeUsable(*model, &why)) {
       ModelErrors += platform::FromUtf8("Неверные характеристики модели ") + name + " (" + why + ")\r\n";
       TypeNames[i].clear();
+      continue;
     }
+    CheckTramParts(*model, folder);
   }
 
   TModel** env[6] = {&EnvVest, &EnvCrow, &EnvLira, &EnvStbe, &EnvStaf, &EnvSpdt};

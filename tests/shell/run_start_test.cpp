@@ -179,14 +179,14 @@ TEST(Starts, AreRefusedWithoutAReadyMap) {
     }
 }
 
-// A tram reads its bogies' model as it is made: an error there blocks the start that made the
-// fleet, as it blocks every later one, and nothing runs.
+// A tram reads the standard bogie that its type names by default as it is made: an error there
+// blocks the start that made the fleet, as it blocks every later one, and nothing runs.
 TEST(Starts, AnErrorInAModelTheTramsReadBlocksTheFirstStartToo) {
   for (bool game : {false, true}) {
     TTrumWorld w;
     std::filesystem::create_directories(w.Folder.Path() + "/city/T");
-    std::ofstream(w.Folder.Path() + "/city/T/bg.md") << "Part\nend\nend\nl a b\n";
-    LoadTwoRoutes(w, std::string(kPlainType) + "BogieName bg\n");
+    std::ofstream(w.Folder.Path() + "/city/T/TrumBogie_1940_760.md") << "Part\nend\nend\nl a b\n";
+    LoadTwoRoutes(w);
     for (int start = 0; start < 2; ++start) {
       TFakeStart s;
       if (game) StartGame(s.Side());
@@ -197,12 +197,34 @@ TEST(Starts, AnErrorInAModelTheTramsReadBlocksTheFirstStartToo) {
         EXPECT_EQ(line.find("view"), std::string::npos) << line << game << start;
       }
       ASSERT_EQ(errors.size(), 1u) << game << start;
-      EXPECT_NE(errors[0].find("bg"), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find("TrumBogie_1940_760"), std::string::npos) << errors[0];
       EXPECT_TRUE(s.Boxes.empty());
       EXPECT_EQ(TrumCount, 0);
       EXPECT_EQ(PlayerTram, nullptr);
       EXPECT_TRUE(s.Visible);
     }
+    ModelErrors.clear();
+  }
+}
+
+// A bogie that the type names and that is missing is one of the map's model errors: neither start
+// runs, and both show it.
+TEST(Starts, AMissingPartThatTheTypeNamesBlocksBothStarts) {
+  for (bool game : {false, true}) {
+    TTrumWorld w;
+    w.WriteEnvironment();
+    w.WriteType("T", std::string(kPlainType) + "BogieName gone\n");
+    TMapDescription d = Loop();
+    d.Routes.push_back(Route({0, 4}, 1, 0));
+    ASSERT_TRUE(w.Load(d));
+    TrumTotal = 2;
+    TFakeStart s;
+    if (game) StartGame(s.Side());
+    else StartTopView(s.Side());
+    const std::string line = U("Не найдена модель ") + ProgramFolder + "\\city\\T\\gone.md\r\n";
+    EXPECT_EQ(s.Log, std::vector<std::string>{"error " + line}) << game;
+    EXPECT_TRUE(s.Boxes.empty());
+    EXPECT_EQ(TrumCount, 0);
     ModelErrors.clear();
   }
 }

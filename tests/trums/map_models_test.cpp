@@ -2,6 +2,8 @@
 // each route, and the errors collected on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/trums/trum_world.h"
 
 using namespace trum_tests;
@@ -90,4 +92,110 @@ TEST(MapModels, TheCallDepthHookGivesTheUsersTramItsAccident) {
   PlayerTram = TrumList[0];
   OnCallDepthExceeded();
   EXPECT_EQ(PlayerTram->Accident, 8);
+}
+
+// The parts a type names itself (bogies, bellows, coupling) are looked for with the type, as its
+// trams look for them; each one missing is a line of the model errors, naming the file beside the
+// type. The type itself stays (its trams could run without the part), but the errors stop starts.
+TEST(MapModels, APartThatATramTypeNamesAndThatIsMissingIsReported) {
+  const std::string bogie = platform::FromUtf8("тележка");
+  const struct {
+    const char* name;
+    std::string header;
+    std::vector<std::string> files;    // written below the map's folder
+    std::vector<std::string> missing;  // in the order of the lines
+  } cases[] = {
+      {"all there", "BogieName bg\nAModel ar\nCModel cp\n", {"T/bg", "T/ar", "T/cp"}, {}},
+      {"bogie", "BogieName bg\nAModel ar\nCModel cp\n", {"T/ar", "T/cp"}, {"bg"}},
+      {"bellows", "BogieName bg\nAModel ar\nCModel cp\n", {"T/bg", "T/cp"}, {"ar"}},
+      {"coupling", "BogieName bg\nAModel ar\nCModel cp\n", {"T/bg", "T/ar"}, {"cp"}},
+      {"one of three bogies", "BogieName b0 b1 b2\n", {"T/b0", "T/b2"}, {"b1"}},
+      {"one name for both joints, once", "AModel j\nCModel j\n", {}, {"j"}},
+      {"in the map's shared parts", "BogieName bg\n", {"Parts/bg"}, {}},
+      {"the standard parts may be absent", "AType 1\nCType 0\n", {}, {}},
+      {"cp1251 name", "BogieName " + bogie + "\n", {"T/тележка"}, {}},
+      // A header saved as UTF-8 names a file that does not exist.
+      {"UTF-8 name", "BogieName тележка\n", {"T/тележка"}, {"тележка"}},
+  };
+  for (const auto& c : cases) {
+    TTrumWorld w;
+    w.WriteEnvironment();
+    w.WriteType("T", kPlainType + c.header);
+    for (const std::string& file : c.files) {
+      const std::filesystem::path path = w.Folder.Path() + "/city/" + file + ".md";
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path) << "Part\nend\nend\n";
+    }
+    ASSERT_TRUE(w.Load(LoopWithTypes({{0, "T"}}, {0}))) << c.name;
+    std::string expected;
+    for (const std::string& name : c.missing)
+      expected += platform::FromUtf8("Не найдена модель ") + ProgramFolder + "\\city\\T\\" + name + ".md\r\n";
+    EXPECT_EQ(ModelErrors, expected) << c.name;
+    EXPECT_EQ(w.M().TypeNames[0], "T") << c.name;
+    EXPECT_EQ(platform::TakeReports().size(), c.missing.empty() ? 0u : 1u) << c.name;
+  }
+}
+
+// A model file without a header cannot tell a tram from scenery: its line names the file and says
+// what is wrong with it, instead of asking for the cab of a tram it never was.
+TEST(MapModels, AModelFileWithoutItsHeaderIsNamedWithWhatIsWrong) {
+  const std::string empty = platform::FromUtf8(": Файл модели пуст!\r\n");
+  const std::string noEnd = platform::FromUtf8(": Характеристики не закрыты словом end!\r\n");
+  const struct {
+    const char* name;
+    const char* file;  // below the map's folder
+    std::string text;
+    std::string error;  // after the file's path; empty: none
+  } cases[] = {
+      {"empty object", "Environment/bench", "", empty},
+      {"blanks and a comment", "Environment/bench", " \r\n/ a bench\r\n\t\r\n", empty},
+      {"no end", "Environment/bench", "Static\nFLen 1.5\n", noEnd},
+      {"an end that closes the text", "Environment/bench", "Static\nend", ""},
+      {"sound object", "Environment/bench", "Static\nend\nend\nc 1 2 3\n", ""},
+      {"empty tram type", "T/T", "", empty},
+      {"empty cab", "T/-T", "", empty},
+      {"cab without end", "T/-T", "Part\n", noEnd},
+      {"empty further car", "T/=T", "", empty},
+  };
+  for (const auto& c : cases) {
+    TTrumWorld w;
+    w.WriteType("T", std::string(kPlainType) + "Arrangement WV\n");  // T, -T and =T
+    w.WriteEnvironment();
+    std::ofstream(w.Folder.Path() + "/city/Environment/bench.md", std::ios::binary) << "Static\nend\nend\n";
+    std::ofstream(w.Folder.Path() + "/city/" + c.file + ".md", std::ios::binary) << c.text;
+    TMapDescription d = LoopWithTypes({{0, "T"}, {1, "bench"}}, {0});
+    d.Rails.push_back(MakeRail(kindObject, 500, 500, 510, 500, 0, 0, 1));
+    const bool loaded = w.Load(d);
+    std::string path = ProgramFolder + "\\city\\" + c.file + ".md";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const bool object = std::string(c.file).rfind("Environment", 0) == 0;
+    if (c.error.empty()) {
+      ASSERT_TRUE(loaded) << c.name;
+      EXPECT_EQ(ModelErrors, "") << c.name;
+      EXPECT_EQ(w.M().TypeNames[1], "bench") << c.name;
+      continue;
+    }
+    // A lost tram type leaves its route without a type.
+    const std::string route = object ? "" : platform::FromUtf8("На маршрут 1  нет подходящих моделей\r\n");
+    EXPECT_EQ(ModelErrors, path + c.error + route) << c.name;
+    // The file's model is of no use: scenery that uses it goes, a tram type loses its name.
+    EXPECT_TRUE(w.M().TypeNames[object ? 1 : 0].empty()) << c.name;
+    EXPECT_EQ(w.M().TypeNames[object ? 0 : 1], object ? "T" : "bench") << c.name;
+    if (object) {
+      ASSERT_TRUE(loaded) << c.name;
+      for (int32_t i = 0; i < w.M().RailCount; ++i) EXPECT_NE(w.M().Rails[i].Kind(), kindObject) << c.name;
+    }
+  }
+}
+
+// Such a part is compiled with the map's models, so its errors are among theirs before any start.
+TEST(MapModels, ErrorsInAPartThatATypeNamesComeWithTheMapsModelErrors) {
+  TTrumWorld w;
+  w.WriteEnvironment();
+  w.WriteType("T", std::string(kPlainType) + "BogieName bg\n");
+  std::ofstream(w.Folder.Path() + "/city/T/bg.md") << "Part\nend\nend\nl a b\n";
+  ASSERT_TRUE(w.Load(LoopWithTypes({{0, "T"}}, {0})));
+  EXPECT_EQ(ModelErrors, platform::FromUtf8("bg a не удаётся распознать как точку!\r\n"
+                                            "bg b не удаётся распознать как точку!\r\n"));
+  EXPECT_EQ(w.M().TypeNames[0], "T");
 }

@@ -82,6 +82,13 @@ class TTrumWorld {
     }
   }
 
+  // The six scenery models of the 3-D scene, so that the map's model errors are only its own.
+  void WriteEnvironment() {
+    const std::string dir = Folder.Path() + "/city/Environment";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"vest", "crow", "lira", "stbe", "staf", "spdt"}) Write(dir + "/" + name + ".md", "Part\nend\nend\n");
+  }
+
   // Loads the map and its models, lays the routes and settles each route's trams as the start
   // window does (trams planned default to one, stops counted).
   bool Load(const TMapDescription& d, int32_t trumsPerRoute = 1) {
