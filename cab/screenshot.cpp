@@ -15,7 +15,7 @@ std::string NextScreenshotName(const std::string& programFolder) {
 }
 
 bool SaveScreenshot(const std::string& programFolder, const TScreenshot& shot, std::string& message) {
-  const std::string name = NextScreenshotName(programFolder);
+  std::string name = NextScreenshotName(programFolder);
   message.clear();
   if (shot.Width > 0 && shot.Height > 0 &&
       shot.Bgra.size() >= static_cast<size_t>(shot.Width) * shot.Height * 4) {
@@ -23,8 +23,14 @@ bool SaveScreenshot(const std::string& programFolder, const TScreenshot& shot, s
     const std::string bytes =
         platform::EncodeBmpBgra(shot.Width, shot.Height, shot.Bgra.data(), shot.Width * 4, /*bottomUp=*/true);
     // Through a temporary file: a write that fails (a full disk) leaves no broken picture under the
-    // number, which the next screenshot would then pass over.
-    if (platform::ReplaceFile(name, bytes)) return true;
+    // number, which the next screenshot would then pass over. A game on the same program folder may
+    // take the number meanwhile: its picture stays, and this one takes the next free number.
+    for (int32_t tries = 0; tries < 100; ++tries) {
+      const platform::TNewFile written = platform::WriteNewFile(name, bytes);
+      if (written == platform::TNewFile::Written) return true;
+      if (written == platform::TNewFile::Failed) break;
+      name = NextScreenshotName(programFolder);
+    }
   }
   message = platform::FromUtf8("Не удалось записать снимок экрана в файл " + platform::LinuxPath(name));
   return false;

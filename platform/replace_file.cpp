@@ -37,8 +37,13 @@ TWriteFn& Writer() {
 
 void SetReplaceFileWriter(TWriteFn write) { Writer() = write ? write : WriteAll; }
 
-bool ReplaceFile(std::string_view cp1251Path, std::string_view data) {
-  std::string target = LinuxPath(cp1251Path);
+namespace {
+
+enum class TFinish { Rename, Link };
+
+// Writes data to a temporary file beside target, flushed to the disk, and puts it in place: a
+// rename over what the name held, or a link that fails when the name is taken.
+TNewFile WriteThroughTemp(std::string target, std::string_view data, TFinish finish) {
   // A link is followed to the file it names, which is replaced: the link stays a link.
   struct stat about;
   if (::lstat(target.c_str(), &about) == 0 && S_ISLNK(about.st_mode))
@@ -52,22 +57,39 @@ bool ReplaceFile(std::string_view cp1251Path, std::string_view data) {
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) return TNewFile::Failed;
   bool ok = Writer()(fd, data.data(), data.size()) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   // mkstemp makes the file private.
   ok = ok && ::chmod(temp.c_str(), mode) == 0;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  bool taken = false;
+  if (ok && finish == TFinish::Rename) {
+    ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  } else if (ok) {
+    ok = ::link(temp.c_str(), target.c_str()) == 0;
+    taken = !ok && errno == EEXIST;
+    ::unlink(temp.c_str());
+  }
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return taken ? TNewFile::Taken : TNewFile::Failed;
   }
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return TNewFile::Written;
+}
+
+}  // namespace
+
+bool ReplaceFile(std::string_view cp1251Path, std::string_view data) {
+  return WriteThroughTemp(LinuxPath(cp1251Path), data, TFinish::Rename) == TNewFile::Written;
+}
+
+TNewFile WriteNewFile(std::string_view cp1251Path, std::string_view data) {
+  return WriteThroughTemp(LinuxPath(cp1251Path), data, TFinish::Link);
 }
 
 }  // namespace platform

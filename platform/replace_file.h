@@ -12,6 +12,11 @@ namespace platform {
 // fails; the old file is then untouched and no temporary file is left behind.
 bool ReplaceFile(std::string_view cp1251Path, std::string_view data);
 
+// A new file under a name no file holds yet, written whole as ReplaceFile writes: Taken when the
+// name was taken meanwhile (another program chose it too), the file there kept as it is.
+enum class TNewFile { Written, Taken, Failed };
+TNewFile WriteNewFile(std::string_view cp1251Path, std::string_view data);
+
 // Tests put a failing write here (under root, permissions cannot make a write fail); nullptr
 // restores the real one. The function writes n bytes to the descriptor and returns false on failure.
 using TWriteFn = bool (*)(int fd, const char* data, size_t n);

@@ -3,7 +3,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "cab/game.h"
 #include "cab/hud.h"
@@ -98,6 +101,33 @@ TEST(CabPictures, AScreenshotIsWrittenAndReadsBackUpright) {
 }
 
 bool FailingWrite(int, const char*, size_t) { return false; }
+
+// Two games on one program folder may choose the same number at once: the picture the other saved
+// first stays, and this one goes under the next number.
+TEST(CabPictures, AScreenshotNeverReplacesOneSavedMeanwhile) {
+  TTempFolder folder;
+  std::filesystem::create_directories(folder.Path() + "/screenshots");
+  static std::string taken;
+  taken = folder.Path() + "/screenshots/scrn0.bmp";
+  // The other game saves its picture while this one writes.
+  platform::SetReplaceFileWriter([](int fd, const char* data, size_t n) {
+    if (!std::filesystem::exists(taken)) std::ofstream(taken, std::ios::binary) << "other";
+    return ::write(fd, data, n) == static_cast<ssize_t>(n);
+  });
+  TScreenshot shot;
+  shot.Width = 4;
+  shot.Height = 2;
+  shot.Bgra.assign(4 * 2 * 4, 0x80);
+  std::string message;
+  const bool saved = SaveScreenshot(platform::BackslashPath(folder.Path()), shot, message);
+  platform::SetReplaceFileWriter(nullptr);
+  EXPECT_TRUE(saved) << message;
+  EXPECT_EQ(std::filesystem::file_size(taken), 5u);
+  EXPECT_EQ(std::filesystem::file_size(folder.Path() + "/screenshots/scrn1.bmp"), 54u + 4 * 2 * 4);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path() + "/screenshots")) ++entries;
+  EXPECT_EQ(entries, 2u);  // no temporary file left
+}
 
 TEST(CabPictures, AFailedScreenshotLeavesNothingAndTakenNamesAreSkipped) {
   TTempFolder folder;
