@@ -37,8 +37,8 @@ const char* const PreviewModel =
 // A cube of 1 m with a colour on each face.
 const char* const CubeModel =
     "end\r\nend\r\n"
-    "c 255 0 0\r\nq -0.5 0.5 -0.5  0.5 0.5 -0.5  0.5 0.5 0.5  -0.5 0.5 0.5\r\n"        // left (+y) red
-    "c 0 0 255\r\nq -0.5 -0.5 -0.5  0.5 -0.5 -0.5  0.5 -0.5 0.5  -0.5 -0.5 0.5\r\n"    // right (-y) blue
+    "c 255 0 0\r\nq -0.5 0.5 -0.5  0.5 0.5 -0.5  0.5 0.5 0.5  -0.5 0.5 0.5\r\n"        // right (+y) red
+    "c 0 0 255\r\nq -0.5 -0.5 -0.5  0.5 -0.5 -0.5  0.5 -0.5 0.5  -0.5 -0.5 0.5\r\n"    // left (-y) blue
     "c 0 255 0\r\nq 0.5 -0.5 -0.5  0.5 0.5 -0.5  0.5 0.5 0.5  0.5 -0.5 0.5\r\n"        // front (+x) green
     "c 255 255 0\r\nq -0.5 -0.5 -0.5  -0.5 0.5 -0.5  -0.5 0.5 0.5  -0.5 -0.5 0.5\r\n"  // back (-x) yellow
     "c 255 255 255\r\nq -0.5 -0.5 0.5  0.5 -0.5 0.5  0.5 0.5 0.5  -0.5 0.5 0.5\r\n"    // top white
@@ -183,6 +183,8 @@ TEST_F(EditorPictures, TwoSidedShowsTheBackOfFaces) {
   EXPECT_NE(At(-1, 3), Sky);
 }
 
+// The views as the help names them: from the right (+y), the front, the left, the rear, the top
+// and the bottom.
 TEST_F(EditorPictures, SixProjections) {
   TOffscreenGl big(960, 680);
   ASSERT_TRUE(big.Ok());
