@@ -67,8 +67,11 @@ TNewFile WriteThroughTemp(std::string target, std::string_view data, TFinish fin
     ok = ::rename(temp.c_str(), target.c_str()) == 0;
   } else if (ok) {
     ok = ::link(temp.c_str(), target.c_str()) == 0;
-    taken = !ok && errno == EEXIST;
-    ::unlink(temp.c_str());
+    if (ok) ::unlink(temp.c_str());
+    else if (errno == EEXIST) taken = true;
+    // A file system without hard links (a memory stick's): renamed as ReplaceFile does, the name
+    // taken only if no file held it a moment ago.
+    else ok = ::rename(temp.c_str(), target.c_str()) == 0;
   }
   if (!ok) {
     ::unlink(temp.c_str());
