@@ -73,7 +73,7 @@ bool ShownAsTallText(const std::string& utf8, const std::string& caption) {
   });
   window.end();
   window.resizable(text);
-  window.position((Fl::w() - w) / 2, (Fl::h() - h) / 2);
+  CentreOnScreen(window);
   ShowModal(window);
   text.buffer(nullptr);
   return true;

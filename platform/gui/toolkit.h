@@ -99,8 +99,9 @@ void InstallLatinMnemonics();
 void HeldKeysRepeatPressOnly();
 
 // For a window over the start window: Escape closes it when the key is let go. Closed on the
-// press, the window would leave the key's release and repeats to the start window below, whose
-// Escape ends the program. True when the event was Escape's and is used up.
+// press, the window would leave the key's release, and on a server that cannot report held keys
+// its repeats, to the start window below, whose Escape ends the program. True when the event was
+// Escape's and is used up.
 bool CloseOnEscapeRelease(Fl_Window& window, int event);
 // A box closed on Escape's press (MessageBox): the key's release then comes to the window below the
 // box, and the next release of Escape without a press of its own closes no window.
